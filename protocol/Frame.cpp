@@ -247,10 +247,16 @@ qsizetype FrameReader::takeHeaderBytes(QByteArrayView bytes)
         fail(QStringLiteral("empty frame"));
         return -1;
     }
-    if (qint64(length) > m_limits.maxFrameSize) {
-        fail(QStringLiteral("frame of %1 bytes is over the limit of %2 bytes")
+    const qint64 limit = m_framesStarted == 0 && m_firstFrameLimit > 0
+                             ? std::min(m_firstFrameLimit, m_limits.maxFrameSize)
+                             : m_limits.maxFrameSize;
+    ++m_framesStarted;
+    if (qint64(length) > limit) {
+        fail(QStringLiteral("%1 of %2 bytes is over the limit of %3 bytes")
+                 .arg(m_framesStarted == 1 && limit < m_limits.maxFrameSize ? QStringLiteral("first frame")
+                                                                             : QStringLiteral("frame"))
                  .arg(length)
-                 .arg(m_limits.maxFrameSize));
+                 .arg(limit));
         return -1;
     }
     m_bodyLength = length;

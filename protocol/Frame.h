@@ -54,6 +54,11 @@ public:
 
     explicit FrameReader(FrameLimits limits = {});
 
+    // Holds the first frame of the stream to a smaller limit than the rest (a
+    // server takes no more than a hello from a peer it does not know yet). Set
+    // before the first bytes are fed; later frames keep limits().maxFrameSize.
+    void limitFirstFrame(qint64 maxSize) { m_firstFrameLimit = maxSize; }
+
     // Adds received bytes. Returns false (and fails the reader) when a header
     // announces a frame over the limit, an empty frame, or when the bytes would
     // take the buffered total over maxBuffered.
@@ -91,6 +96,8 @@ private:
     QByteArray m_body;
     QList<QByteArray> m_complete;
     qint64 m_buffered = 0;
+    qint64 m_firstFrameLimit = 0; // 0: the first frame has the common limit
+    qint64 m_framesStarted = 0;
     QString m_error;
 };
 

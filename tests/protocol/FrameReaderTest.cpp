@@ -120,6 +120,31 @@ TEST(FrameReader, AnnouncedLengthOverTheLimitIsRefusedBeforeTheBody)
     EXPECT_FALSE(reader.feed(header(0x80000000u).last(1)));
 }
 
+// A server holds a peer's first frame (its hello) to a small limit; the frames
+// after it, even when they arrive in the same chunk, have the common limit.
+TEST(FrameReader, FirstFrameHasItsOwnLimit)
+{
+    FrameLimits limits;
+    limits.maxFrameSize = 1000;
+    const QByteArray small = encodeFrame(QCborValue(QByteArray(50, 'h')));
+    const QByteArray large = encodeFrame(QCborValue(QByteArray(900, 'c')));
+
+    FrameReader first(limits);
+    first.limitFirstFrame(100);
+    EXPECT_FALSE(first.feed(header(101)));
+    EXPECT_TRUE(first.error().contains(QStringLiteral("first frame of 101 bytes is over the limit of 100 bytes")))
+        << first.error().toStdString();
+
+    FrameReader after(limits);
+    after.limitFirstFrame(100);
+    ASSERT_TRUE(after.feed(small + large)) << after.error().toStdString();
+    QCborValue value;
+    EXPECT_EQ(after.next(&value), FrameReader::Status::Frame);
+    EXPECT_EQ(after.next(&value), FrameReader::Status::Frame);
+    EXPECT_EQ(value.toByteArray().size(), 900);
+    EXPECT_FALSE(after.feed(header(1001))) << "the common limit still holds";
+}
+
 TEST(FrameReader, FrameOfExactlyTheLimitIsAccepted)
 {
     FrameLimits limits;
