@@ -46,29 +46,6 @@ bool DataSet::checkActive(const QString &operation)
     return fail(operation, QStringLiteral("数据集没有打开"));
 }
 
-bool DataSet::runGuard(const DataSetHooks::Guard &guard, const QString &operation)
-{
-    if (!guard)
-        return true;
-    m_abortMessage.clear();
-    if (guard(*this))
-        return true;
-    return fail(operation, m_abortMessage.isEmpty() ? QStringLiteral("操作被取消") : m_abortMessage,
-                QString(), m_current);
-}
-
-void DataSet::fire(const DataSetHooks::Event &event)
-{
-    if (event)
-        event(*this);
-}
-
-void DataSet::fireDataChange(Field *field)
-{
-    if (m_hooks.dataChange)
-        m_hooks.dataChange(*this, field);
-}
-
 void DataSet::setState(DataSetState state)
 {
     if (m_state == state)
@@ -81,8 +58,7 @@ void DataSet::announceState()
 {
     if (!m_controlsDisabled)
         emit stateChanged(m_state);
-    if (m_hooks.stateChange)
-        m_hooks.stateChange(*this, m_state);
+    fireStateChange();
 }
 
 void DataSet::emitCurrent()
@@ -170,8 +146,9 @@ void DataSet::reportFieldError(const Field &field, const QString &message)
 bool DataSet::setFieldText(Field &field, const QString &text)
 {
     clearError();
-    if (m_hooks.setText)
-        return m_hooks.setText(field, text);
+    bool handled = false;
+    if (const bool ok = dispatchSetText(field, text, handled); handled)
+        return ok;
     if (field.m_setText)
         return field.m_setText(field, text);
     return field.assignText(text);
@@ -245,8 +222,7 @@ void DataSet::recalc(Record *record)
         const QVariant v = spec.dataSet->lookup(lookupKeys, keys, spec.resultField);
         calc[f->slot()] = toFieldValue(f->type(), v).value_or(v);
     }
-    if (m_hooks.calcFields)
-        m_hooks.calcFields(*this);
+    fireCalcFields();
 }
 
 // ---------------------------------------------------------------------------
@@ -375,9 +351,9 @@ bool DataSet::finishOpen(const OpenResult &result, bool fireOpenEvents, int keep
     if (!wasActive)
         announceState();
     if (fireOpenEvents)
-        fire(m_hooks.afterOpen);
+        fire(&DataSetHooks::afterOpen);
     if (!isEmpty())
-        fire(m_hooks.afterScroll);
+        fire(&DataSetHooks::afterScroll);
     fireDataChange(nullptr);
     emitCurrent();
     return ok;
@@ -393,7 +369,7 @@ bool DataSet::open()
     if (m_running & OpOpen)
         return fail(QStringLiteral("open"), QStringLiteral("数据集正在打开"));
     QScopedValueRollback running(m_running, m_running | OpOpen);
-    if (!runGuard(m_hooks.beforeOpen, QStringLiteral("open")))
+    if (!runGuard(&DataSetHooks::beforeOpen, QStringLiteral("open")))
         return false;
     const OpenResult result = m_source->open(OpenRequest{m_provider, m_commandText, m_packetSize});
     if (!result.ok)
@@ -407,7 +383,7 @@ bool DataSet::createDataSet(const FieldDefs &defs)
     close();
     if (isActive())
         return false;
-    if (!runGuard(m_hooks.beforeOpen, QStringLiteral("open")))
+    if (!runGuard(&DataSetHooks::beforeOpen, QStringLiteral("open")))
         return false;
     OpenResult result;
     result.ok = true;
@@ -439,7 +415,7 @@ void DataSet::close()
         return;
     clearError();
     QScopedValueRollback running(m_running, m_running | OpClose);
-    if (!runGuard(m_hooks.beforeClose, QStringLiteral("close")))
+    if (!runGuard(&DataSetHooks::beforeClose, QStringLiteral("close")))
         return;
     emit aboutToReset();
     m_edit.reset();
@@ -454,7 +430,7 @@ void DataSet::close()
     m_state = DataSetState::Inactive;
     emit wasReset();
     announceState();
-    fire(m_hooks.afterClose);
+    fire(&DataSetHooks::afterClose);
     emitCurrent();
 }
 
@@ -470,7 +446,7 @@ bool DataSet::scrollTo(int row)
     Record *target = m_view.at(row);
     {
         QScopedValueRollback running(m_running, m_running | OpScroll);
-        if (!runGuard(m_hooks.beforeScroll, QStringLiteral("scroll")))
+        if (!runGuard(&DataSetHooks::beforeScroll, QStringLiteral("scroll")))
             return false;
     }
     // A guard may have started an edit or changed the rows.
@@ -481,7 +457,7 @@ bool DataSet::scrollTo(int row)
         return fail(QStringLiteral("scroll"), QStringLiteral("记录已不存在"));
     m_current = row;
     emitCurrent();
-    fire(m_hooks.afterScroll);
+    fire(&DataSetHooks::afterScroll);
     fireDataChange(nullptr);
     return true;
 }

@@ -104,9 +104,22 @@ public:
     Field *addLookupField(const QString &name, FieldType type, const LookupSpec &spec, int size = 0);
 
     // --- hooks -----------------------------------------------------------------
+    // The dataset's own hooks (the data module's rules: calculated fields,
+    // defaults, reconcile handling): the bottom layer, always present.
     DataSetHooks &hooks() { return m_hooks; }
     const DataSetHooks &hooks() const { return m_hooks; }
     void setHooks(const DataSetHooks &hooks) { m_hooks = hooks; }
+    // A window's hooks as a layer above the dataset's own. Guards of every layer
+    // must agree (the bottom layer asks first, then the layers in the order they
+    // came); events run in every layer in that order; setText, reconcileError
+    // and requiredMessage are taken from the newest layer that sets them. A
+    // layer leaves when its owner is destroyed or removeHooks() is called, in
+    // any order, even while an event is running. Answers the layer's id.
+    quint64 pushHooks(QObject *owner, DataSetHooks hooks);
+    // Removes every layer of the owner; answers how many left.
+    int removeHooks(const QObject *owner);
+    bool removeHookLayer(quint64 id);
+    int hookLayerCount() const;
     // The reason a guard gives for stopping an operation.
     void setAbortMessage(const QString &message) { m_abortMessage = message; }
 
@@ -284,8 +297,20 @@ private:
     bool scrollTo(int row);
     void setState(DataSetState state);
     void announceState();
-    bool runGuard(const DataSetHooks::Guard &guard, const QString &operation);
-    void fire(const DataSetHooks::Event &event);
+    using GuardSlot = DataSetHooks::Guard DataSetHooks::*;
+    using EventSlot = DataSetHooks::Event DataSetHooks::*;
+    bool runGuard(GuardSlot guard, const QString &operation);
+    void fire(EventSlot event);
+    // The hooks of the newest layer that sets `slot`, else the bottom layer's.
+    template <typename Slot>
+    const DataSetHooks &topmost(Slot slot) const;
+    void sweepHookLayers();
+    void fireStateChange();
+    void fireCalcFields();
+    bool dispatchSetText(Field &field, const QString &text, bool &handled);
+    QString requiredText(const Field &field);
+    bool hasReconcileHandler() const;
+    ReconcileAction dispatchReconcile(ReconcileError &error, bool &handled);
     void fireDataChange(Field *field);
     void emitCurrent();
     void emitRowChanged(int row);
@@ -332,6 +357,20 @@ private:
     RowIndex m_view;
     ChangeLog m_log;
     DataSetHooks m_hooks;
+    struct HookLayer {
+        quint64 id = 0;
+        const QObject *owner = nullptr;
+        DataSetHooks hooks;
+        QMetaObject::Connection ownerGone;
+        bool removed = false;
+    };
+    // unique_ptr: a layer's hooks stay where they are while layers come and go
+    // during an event. Removed layers are only marked while events run and
+    // swept afterwards.
+    std::vector<std::unique_ptr<HookLayer>> m_layers;
+    quint64 m_nextLayerId = 1;
+    int m_dispatching = 0;
+    friend class HookDispatch;
 
     DataSetState m_state = DataSetState::Inactive;
     int m_current = -1;

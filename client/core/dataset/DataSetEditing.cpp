@@ -124,7 +124,7 @@ bool DataSet::beginInsert(bool atEnd)
         return false;
     {
         QScopedValueRollback running(m_running, m_running | OpInsert);
-        if (!runGuard(m_hooks.beforeInsert, op) || !runGuard(m_hooks.beforeScroll, op))
+        if (!runGuard(&DataSetHooks::beforeInsert, op) || !runGuard(&DataSetHooks::beforeScroll, op))
             return false;
     }
     if (isEditing() && !checkBrowseMode())
@@ -148,14 +148,14 @@ bool DataSet::beginInsert(bool atEnd)
     recalc(record.get());
     setState(DataSetState::Insert);
     emitCurrent();
-    fire(m_hooks.newRecord);
+    fire(&DataSetHooks::newRecord);
     // Defaults set by the new-record hook are not the user's changes: leaving
     // such a row untouched discards it.
     if (m_edit)
         m_edit->modified = false;
     fireDataChange(nullptr);
-    fire(m_hooks.afterInsert);
-    fire(m_hooks.afterScroll);
+    fire(&DataSetHooks::afterInsert);
+    fire(&DataSetHooks::afterScroll);
     return true;
 }
 
@@ -184,7 +184,7 @@ bool DataSet::edit()
         return fail(QStringLiteral("edit"), QStringLiteral("数据集正在进入编辑状态"));
     {
         QScopedValueRollback running(m_running, m_running | OpEdit);
-        if (!runGuard(m_hooks.beforeEdit, QStringLiteral("edit")))
+        if (!runGuard(&DataSetHooks::beforeEdit, QStringLiteral("edit")))
             return false;
     }
     if (isEditing())
@@ -195,7 +195,7 @@ bool DataSet::edit()
     m_edit = EditBuffer{r, {}, r->calc, false};
     setState(DataSetState::Edit);
     fireDataChange(nullptr);
-    fire(m_hooks.afterEdit);
+    fire(&DataSetHooks::afterEdit);
     return true;
 }
 
@@ -208,9 +208,7 @@ bool DataSet::checkRequired()
         const bool missing = !v.isValid() || (isTextual(f->type()) && v.toString().isEmpty());
         if (!missing)
             continue;
-        const QString message = m_hooks.requiredMessage
-                                    ? m_hooks.requiredMessage(*f)
-                                    : QStringLiteral("'%1'未录入, 请继续录入!").arg(f->displayLabel());
+        const QString message = requiredText(*f);
         return fail(QStringLiteral("post"), message, f->name(), m_current);
     }
     return true;
@@ -230,7 +228,7 @@ bool DataSet::post()
         emit updateRecordRequested();
         if (!isEditing())
             return true;
-        if (!runGuard(m_hooks.beforePost, QStringLiteral("post")))
+        if (!runGuard(&DataSetHooks::beforePost, QStringLiteral("post")))
             return false;
         if (!isEditing())
             return true;
@@ -257,7 +255,7 @@ bool DataSet::post()
     }
     announceState();
     fireDataChange(nullptr);
-    fire(m_hooks.afterPost);
+    fire(&DataSetHooks::afterPost);
     return true;
 }
 
@@ -299,7 +297,7 @@ bool DataSet::cancel()
         return fail(QStringLiteral("cancel"), QStringLiteral("数据集正在取消编辑"));
     {
         QScopedValueRollback running(m_running, m_running | OpCancel);
-        if (!runGuard(m_hooks.beforeCancel, QStringLiteral("cancel")))
+        if (!runGuard(&DataSetHooks::beforeCancel, QStringLiteral("cancel")))
             return false;
     }
     if (!isEditing())
@@ -307,7 +305,7 @@ bool DataSet::cancel()
     discardEdit();
     setState(DataSetState::Browse);
     fireDataChange(nullptr);
-    fire(m_hooks.afterCancel);
+    fire(&DataSetHooks::afterCancel);
     return true;
 }
 
@@ -326,8 +324,8 @@ bool DataSet::remove()
         return fail(QStringLiteral("delete"), QStringLiteral("数据集正在删除记录"));
     {
         QScopedValueRollback running(m_running, m_running | OpDelete);
-        if (!runGuard(m_hooks.beforeDelete, QStringLiteral("delete"))
-            || !runGuard(m_hooks.beforeScroll, QStringLiteral("delete")))
+        if (!runGuard(&DataSetHooks::beforeDelete, QStringLiteral("delete"))
+            || !runGuard(&DataSetHooks::beforeScroll, QStringLiteral("delete")))
             return false;
     }
     if (m_state == DataSetState::Insert)
@@ -356,8 +354,8 @@ bool DataSet::remove()
     if (wasEditing)
         setState(DataSetState::Browse);
     fireDataChange(nullptr);
-    fire(m_hooks.afterDelete);
-    fire(m_hooks.afterScroll);
+    fire(&DataSetHooks::afterDelete);
+    fire(&DataSetHooks::afterScroll);
     return true;
 }
 

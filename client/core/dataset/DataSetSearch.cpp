@@ -142,7 +142,7 @@ bool DataSet::applyFilterAndSort(const QString &operation)
     Record *before = currentRecord();
     rebuildView(before);
     if (currentRecord() != before) {
-        fire(m_hooks.afterScroll);
+        fire(&DataSetHooks::afterScroll);
         fireDataChange(nullptr);
     }
     return true;

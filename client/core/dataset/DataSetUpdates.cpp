@@ -132,11 +132,12 @@ bool DataSet::reconcile(const Change &change, const RowFailure &failure)
     error.serverValues = failure.serverValues;
 
     ReconcileAction action = ReconcileAction::Skip;
-    if (m_hooks.reconcileError) {
+    if (hasReconcileHandler()) {
         // The failing row is the active record while the handler decides, so a
         // dialog can show its fields.
         RecordScope scope(m_scopeRecord, r);
-        action = m_hooks.reconcileError(*this, error);
+        bool handled = false;
+        action = dispatchReconcile(error, handled);
     }
     switch (action) {
     case ReconcileAction::Skip:
@@ -205,7 +206,7 @@ std::optional<PendingUpdates> DataSet::takeUpdates()
     if (m_log.isEmpty())
         return updates;
     QScopedValueRollback running(m_running, m_running | OpApply);
-    if (!runGuard(m_hooks.beforeApplyUpdates, QStringLiteral("apply")))
+    if (!runGuard(&DataSetHooks::beforeApplyUpdates, QStringLiteral("apply")))
         return std::nullopt;
     QList<const Change *> entries;
     updates.m_packet = buildPacket(entries);
@@ -251,7 +252,7 @@ int DataSet::takeAnswer(const PendingUpdates &updates, const ApplyResult &result
              valid(first.index) ? m_view.indexOf(changes[size_t(first.index)].record.get()) : -1);
     }
     fireDataChange(nullptr);
-    fire(m_hooks.afterApplyUpdates);
+    fire(&DataSetHooks::afterApplyUpdates);
     return std::max(result.errorCount, int(result.failures.size()));
 }
 
