@@ -115,7 +115,9 @@ void Binder::coerce(ExprPtr &e, SqlType target, bool assignment)
             coerce(e, SqlType::Integer, false);
             coerce(e, SqlType::Text, assignment);
         } else if (from == SqlType::Integer || from == SqlType::Double) {
-            if (literal)
+            if (literal && x.literal == LiteralKind::Integer) // exact, past 15 digits too
+                setLiteral(x, LiteralKind::Text, QString::number(x.text.toLongLong()), SqlType::Text);
+            else if (literal)
                 setLiteral(x, LiteralKind::Text, jet::numberText(x.text.toDouble()), SqlType::Text);
             else
                 wrap(e, Conversion::NumberToText, SqlType::Text);
@@ -587,6 +589,10 @@ void Binder::bindFunction(ExprPtr &e, Scope &scope)
         if (x.args.size() > 1 && isLiteral(*x.args[1], LiteralKind::Text) && !jet::parseFormatPattern(x.args[1]->text))
             fail(x.args[1]->pos, QStringLiteral("format pattern '%1' is not supported").arg(x.args[1]->text));
     }
+    // CStr gives a yes/no value's number, as & does: true is "-1".
+    if (x.text.compare(QLatin1String("cstr"), Qt::CaseInsensitive) == 0 && !x.args.empty()
+        && x.args[0]->type == SqlType::YesNo)
+        coerce(x.args[0], SqlType::Integer, false);
     switch (info->rule) {
     case ResultRule::Fixed:
         x.type = info->result;

@@ -42,10 +42,30 @@ struct Dialect {
     QString textCast;                  // %1: operand that is not a stored column
     QString like;                      // %1 value, %2 pattern
     QString notLike;
+    // Appended to an ascending / descending ORDER BY term so that Null sorts
+    // first ascending and last descending, as in the original engine. Empty
+    // where the engine already sorts so.
+    QString nullsFirst;
+    QString nullsLast;
+    // TOP n with an ORDER BY also gives every row tied with the n-th: %1 is n.
+    // Empty when the engine has no such clause; the rows are then ranked over
+    // the order and those ranked n or better kept.
+    QString limitWithTies;
+    // An untyped Null where an operator or function needs a value of a type
+    // (SqlType -> template over the Null operand). An engine that takes Null
+    // anywhere has none.
+    QHash<int, QString> typedNull;
+    // A constant among the GROUP BY items, written so that the engine neither
+    // refuses it nor reads a number as a column position.
+    QString groupConstant;
     bool externalTables = false;       // tables of another database file can be read
     bool derivedNeedsAlias = true;
     QHash<int, QString> unary;         // UnaryOp -> template
     QHash<int, QString> binary;        // BinaryOp -> template
+    // A chain of & in one call: %1 is the pieces, separated by commas; at most
+    // concatArguments pieces a call (0: any number).
+    QString concatAll;
+    int concatArguments = 0;
     QHash<int, QString> conversions;   // Conversion -> template
     QHash<QString, FunctionForm> functions; // "name/arity" or "name" -> form
     QHash<int, QString> columnTypes;   // SqlType -> column type in CREATE TABLE

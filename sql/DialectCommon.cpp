@@ -53,8 +53,12 @@ Dialect commonDialect()
         {"abs", "abs(%1)"},
         {"round/1", "qv_round(%1, 0)"},
         {"round/2", "qv_round(%1, %2)"},
-        {"mid/2", "substr(%1, %2)"},
-        {"mid/3", "substr(%1, %2, %3)"},
+        // Left, Right and Mid round a length or start that is not whole and
+        // refuse a negative length or a start below 1.
+        {"left", "qv_left(%1, %2)"},
+        {"right", "qv_right(%1, %2)"},
+        {"mid/2", "qv_mid(%1, %2)"},
+        {"mid/3", "qv_mid(%1, %2, %3)"},
         {"ucase", "upper(%1)"},
         {"lcase", "lower(%1)"},
         {"ltrim", "ltrim(%1, ' ')"},

@@ -169,15 +169,23 @@ QString Emitter::createTable(const Statement &s)
 QString Emitter::query(const Query &q)
 {
     const bool outerDedup = m_unionDedup; // a query inside an item starts afresh
+    const bool outerBranch = m_unionBranch;
     m_unionDedup = false;
+    m_unionBranch = false;
     if (q.branches.size() == 1) {
         const Select &s = *q.branches.front();
-        QString out = select(s) + orderBy(q);
         if (s.limitPercent)
             unsupported(s.pos, QStringLiteral("TOP n PERCENT"));
-        if (s.limit >= 0)
-            out += QStringLiteral(" LIMIT %1").arg(s.limit);
+        QString out;
+        if (s.limit >= 0 && !q.orderBy.empty()) {
+            out = limitWithTies(q, s);
+        } else {
+            out = select(s) + orderBy(q);
+            if (s.limit >= 0)
+                out += QStringLiteral(" LIMIT %1").arg(s.limit);
+        }
         m_unionDedup = outerDedup;
+        m_unionBranch = outerBranch;
         return out;
     }
     // A UNION without ALL removes duplicates; computed texts count as equal
@@ -191,7 +199,9 @@ QString Emitter::query(const Query &q)
         if (s.limitPercent)
             unsupported(s.pos, QStringLiteral("TOP n PERCENT"));
         m_unionDedup = dedup;
+        m_unionBranch = true;
         const QString branch = select(s);
+        m_unionBranch = false;
         m_unionDedup = false;
         if (s.limit < 0) {
             out += branch;
@@ -205,13 +215,67 @@ QString Emitter::query(const Query &q)
                    .arg(m_dialect.identifier(QStringLiteral("qv_u%1").arg(++m_unionAliases)));
     }
     m_unionDedup = outerDedup;
+    m_unionBranch = outerBranch;
     return out + orderBy(q);
 }
 
-QString Emitter::orderBy(const Query &q)
+// TOP n over an order gives the first n rows and every row tied with the n-th.
+// Where the engine cannot say so, the rows are ranked over the order and those
+// ranked n or better kept, in rank order (rows tied keep no particular order).
+QString Emitter::limitWithTies(const Query &q, const Select &s)
 {
-    if (q.orderBy.empty())
-        return {};
+    if (!m_dialect.limitWithTies.isEmpty())
+        return select(s) + orderBy(q) + apply(m_dialect.limitWithTies, {QString::number(s.limit)});
+    QStringList names;
+    QString items = selectItems(s, &names);
+    if (names.isEmpty()) // a * over a table of another file: its columns are not known
+        return select(s) + orderBy(q) + QStringLiteral(" LIMIT %1").arg(s.limit);
+    const QStringList terms = orderTerms(q, &s);
+    QString ranked;
+    if (!s.distinct) {
+        ranked = QStringLiteral("SELECT ") + items + QStringLiteral(", rank() OVER (ORDER BY %1) AS qv_rank").arg(terms.join(QStringLiteral(", ")))
+                 + selectTail(s);
+    } else {
+        // DISTINCT comes before the ranking: the order values travel as
+        // columns of their own (they are among the items, so no row is added).
+        QStringList hidden;
+        QStringList rankTerms;
+        for (size_t i = 0; i < q.orderBy.size(); ++i) {
+            const OrderItem &o = q.orderBy[i];
+            const QString column = QStringLiteral("qv_o%1").arg(i + 1);
+            hidden << orderValue(o, s) + QStringLiteral(" AS ") + column;
+            QString term = column;
+            if (o.expr->type == SqlType::Text)
+                term += m_dialect.textCollate;
+            rankTerms << term + (o.descending ? QStringLiteral(" DESC") + m_dialect.nullsLast : m_dialect.nullsFirst);
+        }
+        ranked = QStringLiteral("SELECT *, rank() OVER (ORDER BY %1) AS qv_rank FROM (SELECT DISTINCT %2, %3%4) AS %5")
+                     .arg(rankTerms.join(QStringLiteral(", ")), items, hidden.join(QStringLiteral(", ")), selectTail(s),
+                          m_dialect.identifier(QStringLiteral("qv_t%1").arg(++m_unionAliases)));
+    }
+    QStringList outer;
+    for (const QString &n : std::as_const(names))
+        outer << m_dialect.identifier(n);
+    return QStringLiteral("SELECT %1 FROM (%2) AS %3 WHERE qv_rank <= %4 ORDER BY qv_rank")
+        .arg(outer.join(QStringLiteral(", ")), ranked, m_dialect.identifier(QStringLiteral("qv_t%1").arg(++m_unionAliases)))
+        .arg(s.limit);
+}
+
+// The value an order item sorts by: its expression, or the select item that a
+// column number names.
+QString Emitter::orderValue(const OrderItem &o, const Select &s)
+{
+    const Expr &e = *o.expr;
+    if (e.kind == ExprKind::Literal && e.literal == LiteralKind::Integer) {
+        const qint64 n = e.text.toLongLong();
+        if (n >= 1 && n <= qint64(s.items.size()) && s.items[size_t(n - 1)].expr->kind != ExprKind::Star)
+            return orderTerm(*s.items[size_t(n - 1)].expr);
+    }
+    return orderTerm(e);
+}
+
+QStringList Emitter::orderTerms(const Query &q, const Select *single)
+{
     QStringList terms;
     for (const OrderItem &o : q.orderBy) {
         QString term;
@@ -219,14 +283,23 @@ QString Emitter::orderBy(const Query &q)
             term = QString::number(o.outputIndex + 1);
             if (o.expr->type == SqlType::Text)
                 term += m_dialect.textCollate;
+        } else if (single) {
+            term = orderValue(o, *single);
         } else {
             term = orderTerm(*o.expr);
         }
-        if (o.descending)
-            term += QStringLiteral(" DESC");
+        // Null sorts first ascending and last descending.
+        term += o.descending ? QStringLiteral(" DESC") + m_dialect.nullsLast : m_dialect.nullsFirst;
         terms << term;
     }
-    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    return terms;
+}
+
+QString Emitter::orderBy(const Query &q)
+{
+    if (q.orderBy.empty())
+        return {};
+    return QStringLiteral(" ORDER BY ") + orderTerms(q, nullptr).join(QStringLiteral(", "));
 }
 
 QString Emitter::orderTerm(const Expr &e)
@@ -244,15 +317,23 @@ QString Emitter::select(const Select &s)
     QString out = QStringLiteral("SELECT ");
     if (s.distinct)
         out += QStringLiteral("DISTINCT ");
-    out += selectItems(s);
+    return out + selectItems(s) + selectTail(s);
+}
+
+QString Emitter::selectTail(const Select &s)
+{
+    QString out;
     if (!s.from.empty())
         out += QStringLiteral(" FROM ") + fromList(s.from);
     if (s.where)
         out += QStringLiteral(" WHERE ") + expr(*s.where);
     if (!s.groupBy.empty()) {
         QStringList groups;
-        for (const ExprPtr &g : s.groupBy)
-            groups << expr(*g);
+        for (const ExprPtr &g : s.groupBy) {
+            // A constant groups nothing apart, but it must stay a value: the
+            // engines refuse it or take a number for a column position.
+            groups << (g->kind == ExprKind::Literal ? apply(m_dialect.groupConstant, {expr(*g)}) : expr(*g));
+        }
         out += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
     }
     if (s.having)
@@ -260,7 +341,7 @@ QString Emitter::select(const Select &s)
     return out;
 }
 
-QString Emitter::selectItems(const Select &s)
+QString Emitter::selectItems(const Select &s, QStringList *engineNames)
 {
     // The name each item's column must carry: what the binder named it.
     std::vector<QString> names(s.items.size());
@@ -269,28 +350,50 @@ QString Emitter::selectItems(const Select &s)
             names[size_t(o.item)] = o.name;
     }
     const bool caseless = s.distinct || m_unionDedup;
+    bool namesKnown = true;
     QStringList items;
     QSet<QString> written; // names already given to a column
     for (size_t i = 0; i < s.items.size(); ++i) {
         const Expr &e = *s.items[i].expr;
         QString text = expr(e);
+        const bool stored = e.kind == ExprKind::Column && e.baseColumn;
         // DISTINCT and UNION tell computed texts apart without regard to case,
-        // as stored ones are; the same form lets ORDER BY name them.
-        if (caseless && e.type == SqlType::Text && e.kind != ExprKind::Literal && !(e.kind == ExprKind::Column && e.baseColumn))
+        // as stored ones are; the same form lets ORDER BY name them. The
+        // columns of a UNION sort by their type, so every branch gives its
+        // texts the caseless type, constants included.
+        if (e.type == SqlType::Text && !stored
+            && ((caseless && e.kind != ExprKind::Literal) || m_unionBranch))
             text = apply(m_dialect.textCast, {text}) + m_dialect.textCollate;
         const bool engineNamesIt = e.kind == ExprKind::Star || (e.kind == ExprKind::Column && e.boundName == names[i]);
+        QString engineName = names[i];
         if (!names[i].isEmpty() && written.contains(names[i].toLower())) {
             // The same column again ("M.YWY, ..., M.YWY"): the result names it
             // as the first, but an engine refuses a derived table that has one
             // name twice, so it carries a name of its own there.
-            text += QStringLiteral(" AS ") + m_dialect.identifier(QStringLiteral("qv_c%1").arg(i + 1));
+            engineName = QStringLiteral("qv_c%1").arg(i + 1);
+            text += QStringLiteral(" AS ") + m_dialect.identifier(engineName);
         } else if (!engineNamesIt && !names[i].isEmpty()) {
             text += QStringLiteral(" AS ") + m_dialect.identifier(names[i]);
         }
         if (!names[i].isEmpty())
             written.insert(names[i].toLower());
         items << text;
+        if (!engineNames)
+            continue;
+        if (e.kind != ExprKind::Star) {
+            *engineNames << engineName;
+            continue;
+        }
+        for (const OutputColumn &o : s.outputs) {
+            if (o.item != int(i))
+                continue;
+            if (o.name == QLatin1String("*"))
+                namesKnown = false;
+            *engineNames << (o.sourceColumn.isEmpty() ? o.name : o.sourceColumn);
+        }
     }
+    if (engineNames && !namesKnown)
+        engineNames->clear();
     return items.join(QStringLiteral(", "));
 }
 

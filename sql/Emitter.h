@@ -28,8 +28,14 @@ private:
     QString createTable(const Statement &s);
     QString query(const Query &q);
     QString select(const Select &s);
-    QString selectItems(const Select &s);
+    QString selectTail(const Select &s); // FROM ... HAVING
+    // The items as written; engineNames (when given) receives the name the
+    // engine gives each result column, or stays empty when they are not known.
+    QString selectItems(const Select &s, QStringList *engineNames = nullptr);
+    QString limitWithTies(const Query &q, const Select &s);
     QString orderBy(const Query &q);
+    QStringList orderTerms(const Query &q, const Select *single);
+    QString orderValue(const OrderItem &o, const Select &s);
     QString fromList(const std::vector<TableRefPtr> &from);
     QString tableRef(const TableRef &t);
 
@@ -51,6 +57,9 @@ private:
     QString subquery(const Expr &e);
     QString convert(const Expr &e);
     QString textOperand(const Expr &e, bool left);
+    QString typed(const Expr &e, SqlType want);
+    QString concatenation(const Expr &e);
+    QString concatenationOf(const QStringList &parts) const;
     bool isTextComparison(const Expr &a, const Expr &b) const;
     QString orderTerm(const Expr &e);
 
@@ -63,6 +72,7 @@ private:
     std::array<ExprWriter, kExprKindCount> m_writers{};
     int m_unionAliases = 0;
     bool m_unionDedup = false; // writing a branch of a UNION that removes duplicates
+    bool m_unionBranch = false; // writing the items of a UNION branch
 };
 
 } // namespace qv::sql

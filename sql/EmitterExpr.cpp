@@ -41,12 +41,41 @@ QString Emitter::star(const Expr &e)
     return m_dialect.identifier(e.qualifier) + QStringLiteral(".*");
 }
 
+// An operand that is Null whatever its rows (the Null literal, an iif of two
+// Nulls) is given the type its operator needs where the engine asks for one.
+QString Emitter::typed(const Expr &e, SqlType want)
+{
+    QString text = expr(e);
+    if (e.type != SqlType::Null)
+        return text;
+    const auto it = m_dialect.typedNull.constFind(int(want));
+    return it == m_dialect.typedNull.constEnd() ? text : apply(it.value(), {text});
+}
+
+namespace {
+
+// What a Null operand of an arithmetic operator becomes: the other operand's
+// number type, or a double.
+SqlType numberBeside(const Expr &other)
+{
+    return isNumeric(other.type) ? other.type : SqlType::Double;
+}
+
+// What a Null operand of a comparison becomes: the other operand's type.
+SqlType comparedWith(const Expr &other)
+{
+    return other.type == SqlType::Null || other.type == SqlType::Unknown ? SqlType::Text : other.type;
+}
+
+} // namespace
+
 QString Emitter::unary(const Expr &e)
 {
     const auto it = m_dialect.unary.constFind(int(e.unaryOp));
     if (it == m_dialect.unary.constEnd())
         unsupported(e.pos, QStringLiteral("this operator"));
-    return apply(it.value(), {expr(*e.args[0])});
+    const SqlType want = e.unaryOp == UnaryOp::Not ? SqlType::YesNo : SqlType::Double;
+    return apply(it.value(), {typed(*e.args[0], want)});
 }
 
 bool Emitter::isTextComparison(const Expr &a, const Expr &b) const
@@ -90,16 +119,65 @@ QString Emitter::binary(const Expr &e)
                 left = apply(m_dialect.textCast, {expr(a)}) + m_dialect.textCollate;
             return apply(it.value(), {left, right});
         }
-        break;
+        return apply(it.value(), {typed(a, comparedWith(b)), typed(b, comparedWith(a))});
+    case BinaryOp::And:
+    case BinaryOp::Or:
+        return apply(it.value(), {typed(a, SqlType::YesNo), typed(b, SqlType::YesNo)});
+    case BinaryOp::Concat:
+        return concatenation(e);
+    case BinaryOp::TextAdd:
+        return apply(it.value(), {typed(a, SqlType::Text), typed(b, SqlType::Text)});
+    case BinaryOp::DateAdd:
+    case BinaryOp::DateSubtract:
+        return apply(it.value(), {typed(a, SqlType::Date), typed(b, SqlType::Double)});
+    case BinaryOp::DateDiff:
+        return apply(it.value(), {typed(a, SqlType::Date), typed(b, SqlType::Date)});
     default:
         break;
     }
-    return apply(it.value(), {expr(a), expr(b)});
+    return apply(it.value(), {typed(a, numberBeside(b)), typed(b, numberBeside(a))});
+}
+
+// A chain of & is written as one flat call: nested calls, one per &, overflow
+// the engine's parser once a text has a few dozen pieces (the backup writes a
+// memo's line breaks as chr(13) & chr(10)). The original & is associative, so
+// the chain is taken apart whatever its parentheses.
+QString Emitter::concatenation(const Expr &e)
+{
+    QStringList parts;
+    std::vector<const Expr *> pending{&e};
+    while (!pending.empty()) {
+        const Expr *x = pending.back();
+        pending.pop_back();
+        if (x->kind == ExprKind::Binary && x->binaryOp == BinaryOp::Concat) {
+            pending.push_back(x->args[1].get()); // the left side comes off first
+            pending.push_back(x->args[0].get());
+        } else {
+            parts << typed(*x, SqlType::Text);
+        }
+    }
+    if (parts.size() == 2)
+        return apply(m_dialect.binary.value(int(BinaryOp::Concat)), parts);
+    return concatenationOf(parts);
+}
+
+// One call over at most concatArguments pieces; a longer list becomes calls
+// over groups, so the nesting stays shallow.
+QString Emitter::concatenationOf(const QStringList &parts) const
+{
+    const int most = m_dialect.concatArguments;
+    if (most <= 0 || parts.size() <= most)
+        return apply(m_dialect.concatAll, {parts.join(QStringLiteral(", "))});
+    QStringList groups;
+    for (qsizetype i = 0; i < parts.size(); i += most)
+        groups << concatenationOf(parts.mid(i, most));
+    return concatenationOf(groups);
 }
 
 QString Emitter::like(const Expr &e)
 {
-    return apply(e.negated ? m_dialect.notLike : m_dialect.like, {expr(*e.args[0]), expr(*e.args[1])});
+    return apply(e.negated ? m_dialect.notLike : m_dialect.like,
+                 {typed(*e.args[0], SqlType::Text), typed(*e.args[1], SqlType::Text)});
 }
 
 QString Emitter::between(const Expr &e)
@@ -161,9 +239,25 @@ QString Emitter::function(const Expr &e)
     const FunctionForm *form = m_dialect.function(e.text, int(e.args.size()));
     if (!form)
         unsupported(e.pos, QStringLiteral("function '%1'").arg(e.text));
+    const FunctionInfo *info = findFunction(e.text);
+    const QLatin1StringView argTypes(info ? info->argTypes : "*");
     QStringList args;
-    for (const ExprPtr &a : e.args)
-        args << expr(*a);
+    for (size_t i = 0; i < e.args.size(); ++i) {
+        // A Null argument takes the type the function reads it as.
+        SqlType want = SqlType::Double;
+        switch (argTypes.at(qMin(qsizetype(i), argTypes.size() - 1)).toLatin1()) {
+        case 'T': want = SqlType::Text; break;
+        case 'D': want = SqlType::Date; break;
+        case 'N': want = SqlType::Double; break;
+        default:
+            if (info && info->rule == ResultRule::Fixed)
+                want = info->result == SqlType::Text ? SqlType::Text : SqlType::Double;
+            else if (e.type != SqlType::Null && e.type != SqlType::Unknown)
+                want = e.type;
+            break;
+        }
+        args << typed(*e.args[i], want);
+    }
     if (form->writer) {
         QString error;
         const std::optional<QString> text = form->writer(e, args, m_dialect, &error);

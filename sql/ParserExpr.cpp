@@ -13,6 +13,14 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 
+// Digits (with an optional minus) that a 64-bit integer holds exactly.
+bool isWholeNumber(const QString &text)
+{
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok;
+}
+
 struct DepthGuard {
     explicit DepthGuard(int &depth) : m_depth(depth) { ++m_depth; }
     ~DepthGuard() { --m_depth; }
@@ -276,6 +284,8 @@ ExprPtr Parser::parseUnary()
             && !operand->text.startsWith(QLatin1Char('-'))) {
             operand->text.prepend(QLatin1Char('-'));
             operand->pos = t.pos;
+            if (operand->literal == LiteralKind::Double && isWholeNumber(operand->text))
+                operand->literal = LiteralKind::Integer; // -9223372036854775808
             return operand;
         }
         auto e = makeExpr(ExprKind::Unary, t.pos);
@@ -311,12 +321,10 @@ ExprPtr Parser::parsePrimary()
         auto e = makeExpr(ExprKind::Literal, t.pos);
         e->literal = t.kind == TokenKind::Integer ? LiteralKind::Integer : LiteralKind::Double;
         e->text = t.text;
-        if (e->literal == LiteralKind::Integer) {
-            bool ok = false;
-            t.text.toInt(&ok);
-            if (!ok) // beyond a long integer the original engine takes a double
-                e->literal = LiteralKind::Double;
-        }
+        // A whole number stays exact as long as 64 bits hold it: going
+        // through a double would lose the digits past the 15th.
+        if (e->literal == LiteralKind::Integer && !isWholeNumber(t.text))
+            e->literal = LiteralKind::Double;
         return e;
     }
     case TokenKind::String: {

@@ -107,7 +107,25 @@ Dialect makePostgres()
     d.notLike = QStringLiteral("(%1 NOT ILIKE %2 ESCAPE '')");
     d.externalTables = false;
     d.derivedNeedsAlias = true;
+    // PostgreSQL sorts Null as the largest value.
+    d.nullsFirst = QStringLiteral(" NULLS FIRST");
+    d.nullsLast = QStringLiteral(" NULLS LAST");
+    d.limitWithTies = QStringLiteral(" FETCH FIRST %1 ROWS WITH TIES");
+    // An untyped NULL leaves PostgreSQL to choose between overloads ("operator
+    // is not unique"): it is given the type the operand needs.
+    d.typedNull = {
+        {int(SqlType::Integer), QStringLiteral("CAST(%1 AS bigint)")},
+        {int(SqlType::Double), QStringLiteral("CAST(%1 AS double precision)")},
+        {int(SqlType::Text), QStringLiteral("CAST(%1 AS text)")},
+        {int(SqlType::Date), QStringLiteral("CAST(%1 AS timestamp(0))")},
+        {int(SqlType::YesNo), QStringLiteral("CAST(%1 AS boolean)")},
+    };
+    // A bare constant in GROUP BY is refused ("non-integer constant"), a cast one is not.
+    d.groupConstant = QStringLiteral("CAST(%1 AS text)");
 
+    // An array has no limit on its elements, a call has (100 arguments).
+    d.concatAll = QStringLiteral("qv_concat_all(CAST(ARRAY[%1] AS text[]))");
+    d.concatArguments = 0;
     d.binary.insert({
         {int(BinaryOp::Divide), QStringLiteral("(CAST(%1 AS double precision) / %2)")},
         {int(BinaryOp::Power), QStringLiteral("power(%1, %2)")},
@@ -139,8 +157,6 @@ Dialect makePostgres()
         {"weekday", "(CAST(EXTRACT(DOW FROM %1) AS integer) + 1)"},
         {"now", "CAST(LOCALTIMESTAMP AS timestamp(0))"},
         {"date", "CAST(CURRENT_DATE AS timestamp(0))"},
-        {"left", "left(%1, %2)"},
-        {"right", "right(%1, %2)"},
         {"len", "length(CAST(%1 AS text))"},
         {"trim", "btrim(%1, ' ')"},
         {"instr", "strpos(lower(%1), lower(%2))"},

@@ -85,6 +85,39 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL ELSE coalesce(a, '') || coalesce(b, '') END
 $$)SQL"),
 
+        // Left, Right and Mid: a length or start rounded to a whole number; a
+        // negative length or a start below 1 is refused with the message the
+        // SQLite library gives.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_text_position(v double precision, least_value bigint,
+    fn text) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  k bigint := qv_cint(v);
+BEGIN
+  IF k < least_value THEN
+    RAISE EXCEPTION 'invalid procedure call or argument: %', fn USING ERRCODE = '22023';
+  END IF;
+  RETURN CAST(least(k, 1000000000) AS integer);
+END
+$$)SQL"),
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_left(t text, n double precision) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT left(t, qv_text_position(n, 0, 'Left')) $$)SQL"),
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_right(t text, n double precision) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT right(t, qv_text_position(n, 0, 'Right')) $$)SQL"),
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_mid(t text, start double precision) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT substr(t, qv_text_position(start, 1, 'Mid')) $$)SQL"),
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_mid(t text, start double precision, n double precision) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT substr(t, qv_text_position(start, 1, 'Mid'), qv_text_position(n, 0, 'Mid'))
+$$)SQL"),
+
+        // A chain of & in one call: Null counts as an empty text, unless every
+        // piece is Null (array_to_string leaves Null elements out).
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_concat_all(t text[]) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN num_nonnulls(VARIADIC t) = 0 THEN NULL ELSE array_to_string(t, '') END
+$$)SQL"),
+
         // \ and Mod round their operands to whole numbers first.
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_intdiv(a double precision, b double precision) RETURNS bigint
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT qv_cint(a) / qv_cint(b) $$)SQL"),

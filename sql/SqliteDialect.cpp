@@ -37,7 +37,14 @@ Dialect makeSqlite()
     d.notLike = QStringLiteral("(%1 NOT LIKE %2)");
     d.externalTables = true;
     d.derivedNeedsAlias = false;
+    // SQLite sorts Null first ascending, as the original engine; it has no
+    // WITH TIES, so TOP n with an order ranks the rows.
+    // A whole number in GROUP BY would name a column position.
+    d.groupConstant = QStringLiteral("CAST(%1 AS TEXT)");
 
+    // qv_concat takes any number of pieces, up to SQLite's limit on arguments.
+    d.concatAll = QStringLiteral("qv_concat(%1)");
+    d.concatArguments = 100;
     d.binary.insert({
         // The original engine's / always divides as doubles and refuses zero.
         {int(BinaryOp::Divide), QStringLiteral("qv_div(%1, %2)")},
@@ -70,8 +77,6 @@ Dialect makeSqlite()
         {"weekday", "qv_weekday(%1)"},
         {"now", "qv_now()"},
         {"date", "qv_today()"},
-        {"left", "substr(%1, 1, %2)"},
-        {"right", "qv_right(%1, %2)"},
         {"len", "length(%1)"},
         {"trim", "trim(%1, ' ')"},
         {"instr", "instr(lower(%1), lower(%2))"},

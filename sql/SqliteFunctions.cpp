@@ -233,15 +233,63 @@ void fnToday(sqlite3_context *ctx, int, sqlite3_value **)
     resultText(ctx, common::toDateText(QDate::currentDate()));
 }
 
+// A length or start of Left, Right and Mid: rounded to a whole number, and
+// refused below 'least' with the one message both engines give.
+std::optional<qint64> textPosition(sqlite3_context *ctx, sqlite3_value *v, double least, const char *function)
+{
+    const std::optional<double> n = numberOf(v);
+    if (!n) {
+        resultError(ctx, QStringLiteral("type mismatch"));
+        return std::nullopt;
+    }
+    const double whole = jet::roundHalfEven(*n);
+    if (!(whole >= least)) {
+        resultError(ctx, QStringLiteral("invalid procedure call or argument: %1").arg(QLatin1String(function)));
+        return std::nullopt;
+    }
+    return whole > 1e15 ? qint64(1e15) : qint64(whole);
+}
+
+// The characters from 'start' (0-based), at most 'count' of them, counted as
+// code points as both engines count them.
+void resultPiece(sqlite3_context *ctx, sqlite3_value *text, qint64 start, qint64 count)
+{
+    const QList<uint> chars = textOf(text).toUcs4();
+    const qint64 size = chars.size();
+    const qint64 from = qBound<qint64>(0, start, size);
+    const qint64 n = qBound<qint64>(0, count, size - from);
+    resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()) + from, qsizetype(n)));
+}
+
+void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    QV_NULL_GIVES_NULL(2);
+    const std::optional<qint64> n = textPosition(ctx, argv[1], 0, "Left");
+    if (n)
+        resultPiece(ctx, argv[0], 0, *n);
+}
+
 void fnRight(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     QV_NULL_GIVES_NULL(2);
-    QV_NUMBER_ARG(n, 1);
-    if (*n < 0) {
-        resultError(ctx, QStringLiteral("invalid procedure call: Right with a negative length"));
+    const std::optional<qint64> n = textPosition(ctx, argv[1], 0, "Right");
+    if (!n)
         return;
-    }
-    resultText(ctx, textOf(argv[0]).right(qsizetype(*n)));
+    const qint64 size = textOf(argv[0]).toUcs4().size();
+    resultPiece(ctx, argv[0], size - qMin(*n, size), *n);
+}
+
+void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QV_NULL_GIVES_NULL(argc);
+    const std::optional<qint64> start = textPosition(ctx, argv[1], 1, "Mid");
+    if (!start)
+        return;
+    std::optional<qint64> count = qint64(1e15);
+    if (argc > 2)
+        count = textPosition(ctx, argv[2], 0, "Mid");
+    if (count)
+        resultPiece(ctx, argv[0], *start - 1, *count);
 }
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -278,13 +326,20 @@ QString concatText(sqlite3_value *v)
     }
 }
 
-void fnConcat(sqlite3_context *ctx, int, sqlite3_value **argv)
+// &, over any number of pieces: Null counts as an empty text, unless every
+// piece is Null.
+void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (isNull(argv[0]) && isNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+    QString text;
+    bool allNull = true;
+    for (int i = 0; i < argc; ++i) {
+        allNull = allNull && isNull(argv[i]);
+        text += concatText(argv[i]);
     }
-    resultText(ctx, concatText(argv[0]) + concatText(argv[1]));
+    if (allNull)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, text);
 }
 
 void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -391,10 +446,13 @@ const Function kFunctions[] = {
     {"qv_weekday", 1, fnDatePart<DatePart::Weekday>, true},
     {"qv_now", 0, fnNow, false},
     {"qv_today", 0, fnToday, false},
+    {"qv_left", 2, fnLeft, true},
     {"qv_right", 2, fnRight, true},
+    {"qv_mid", 2, fnMid, true},
+    {"qv_mid", 3, fnMid, true},
     {"qv_space", 1, fnSpace, true},
     {"qv_chr", 1, fnChr, true},
-    {"qv_concat", 2, fnConcat, true},
+    {"qv_concat", -1, fnConcat, true},
     {"qv_dateadd", 2, fnDateAdd, true},
     {"qv_datediff", 2, fnDateDiff, true},
     {"qv_div", 2, fnDiv, true},

@@ -46,6 +46,9 @@ inline QString normalise(const QString &raw, bool isNull, SqlType type)
     case SqlType::Integer:
     case SqlType::Double: {
         bool ok = false;
+        const qlonglong whole = raw.toLongLong(&ok); // every digit, past a double's
+        if (ok)
+            return QString::number(whole);
         const double v = raw.toDouble(&ok);
         if (!ok)
             return raw;

@@ -148,6 +148,48 @@ const Case kCases[] = {
                                         "select ucase(BH) from HP where ID = 2 union select BH from HP where ID = 2) a",
      "n", "1"},
     {"NoFrom", "select 1 as a, 'x' as b, #2024-01-15# as c, true as d, Null as e", "a,b,c,d,e", "1|x|2024-01-15|true|NULL"},
+    // Null sorts first ascending and last descending, on every engine.
+    {"NullsFirstAscending", "select ZBID, HH, SRCNO from CGSH order by SRCNO, ZBID, HH", "ZBID,HH,SRCNO",
+     "1|2|NULL\n1|1|CD2024010001\n2|1|CD2024010001"},
+    {"NullsLastDescending", "select ZBID, HH from CGSH order by SRCNO desc, ZBID desc, HH", "ZBID,HH", "2|1\n1|1\n1|2"},
+    {"NullSubtotalRowOfUnion", "select SRCNO, sum(SL) as s from CGSH group by SRCNO union all select Null, sum(SL) from CGSH "
+                               "order by SRCNO desc, s",
+     "SRCNO,s", "CD2024010001|14\nNULL|5\nNULL|19"},
+    // TOP n over an order gives the rows tied with the n-th as well.
+    {"TopWithTies", "select count(*) as a from (select top 1 ID from Inv_ItemList order by Flag) x", "a", "2"},
+    {"TopWithTiesDescending", "select count(*) as a from (select top 2 ID from Inv_ItemList order by Flag desc) x", "a", "4"},
+    {"TopWithTiesAcrossKeys", "select top 3 Flag, HPID from Inv_ItemList order by Flag, HPID", "Flag,HPID",
+     "-1|1\n-1|1\n1|1\n1|1\n1|1\n1|1"},
+    {"TopWithTiesGrouped", "select count(*) as a from (select top 1 BillType from Inv_ItemList group by BillType "
+                           "order by count(*) mod 2) x",
+     "a", "2"},
+    {"TopWithTiesDistinct", "select count(*) as a from (select distinct top 1 Flag, CKID from Inv_ItemList order by Flag desc) x",
+     "a", "2"},
+    {"TopCountsDistinctRows", "select distinct top 2 Flag from Inv_ItemList order by Flag desc", "Flag", "1\n-1"},
+    {"TopWithTiesOnText", "select count(*) as a from (select top 1 ZBID from CGSH order by SRCNO desc) x", "a", "2"},
+    {"TopWithTiesOfStar", "select top 1 * from SFKFS order by MC", "ID,MC,ZHID", "1|现金|1"},
+    {"TopWithoutOrderIsALimit", "select count(*) as a from (select top 2 ID from Inv_ItemList) x", "a", "2"},
+    // Whole numbers keep every digit, past a double's 15 as far as 64 bits go.
+    {"BigIntegerLiterals", "select 1234567890123456 as a, 9223372036854775807 as b, -9223372036854775808 as c, "
+                           "(1234567890123456 & '') as d, 1234567890123456 + 1 as e",
+     "a,b,c,d,e", "1234567890123456|9223372036854775807|-9223372036854775808|1234567890123456|1234567890123457"},
+    // An untyped Null inside an expression is Null.
+    {"NullInExpressions", "select -Null as a, RQ + month(Null) as b, nz(Null, Null) as c, cstr(Null) as d, Null + Null as e, "
+                          "Null & Null & Null as f, Null & 'x' & Null as g, Null ^ 2 as h from CGSHZB where ID = 1",
+     "a,b,c,d,e,f,g,h", "NULL|NULL|NULL|NULL|NULL|NULL|x|NULL"},
+    {"NullAggregates", "select sum(Null) as a, max(Null) as b, count(Null) as c from HP", "a,b,c", "NULL|NULL|0"},
+    {"NullComparedWithColumn", "select count(*) as n from HP where nz(Null, Null) = ID or Null like BH", "n", "0"},
+    // CStr of a yes/no value is its number: true is -1.
+    {"CstrOfYesNo", "select cstr(ZT) as a, cstr(ZT = false) as b from HP where ID = 2", "a,b", "-1|0"},
+    // A constant among the GROUP BY items groups nothing apart; a number is no column position.
+    {"ConstantInGroupBy", "select ' x ' as k, count(*) as n from HP group by ' x ', ZT order by count(*)", "k,n", " x |1\n x |2"},
+    {"NumberInGroupBy", "select count(*) as n from HP group by 1", "n", "3"},
+    {"ConstantGroupOfNoRows", "select count(*) as n from HP where ID > 9 group by 'x'", "n", ""},
+    // The texts of a UNION sort without regard to case.
+    {"UnionOrderIgnoresCase", "select 'Abc' as k from HP where ID = 1 union select 'a%b' from HP where ID = 1 order by k", "k",
+     "a%b\nAbc"},
+    {"UnionAllOrderIgnoresCase", "select BH & '' as k from HP union all select 'a%b' from HP where ID = 1 order by 1", "k",
+     "a%b\nA001\nabc1\nB002"},
 };
 
 class Translation : public ::testing::TestWithParam<Case> {
@@ -259,6 +301,10 @@ const FormatCase kFormats[] = {
     // The server's backup writes memo line breaks as chr(13) & chr(10).
     {"len('a' & chr(13) & chr(10) & 'b') & ',' & (chr(13) & chr(10) = mid('x' & chr(13) & chr(10), 2)) & ',' & chr(65.5) & chr(20013)",
      "4,-1,B中"},
+    // Left, Right and Mid round a length or start that is not whole (half to even).
+    {"mid('abcdef', 2.675) & ',' & left('abcdef', 2.5) & ',' & right('abcdef', 1.5) & ',' & mid('abcdef', 1.5, 2.5) & ',' & "
+     "mid('abcdef', 9) & ',' & left('ab', 5) & ',' & mid('𠀀b', 2)",
+     "cdef,ab,ef,bc,,ab,b"},
 };
 
 class Formats : public ::testing::TestWithParam<FormatCase> {};
@@ -366,6 +412,80 @@ TEST(TranslationErrors, DivisionByZeroFailsOnEveryEngine)
         const Rows r = setup->engines[i]->run(setup->translators[i], QStringLiteral("select ID / 0 as x from HP"));
         EXPECT_FALSE(r.ok) << engineName(setup->engines[i]->kind()).toStdString();
         EXPECT_TRUE(r.error.contains(QStringLiteral("division by zero"), Qt::CaseInsensitive)) << r.error.toStdString();
+    }
+}
+
+// A negative length, or a start below 1, fails with the same message everywhere.
+TEST(TranslationErrors, TextPositionOutOfRangeFailsAlike)
+{
+    auto setup = Translation::openEngines();
+    ASSERT_TRUE(setup->error.isEmpty()) << setup->error.toStdString();
+    const struct {
+        const char *call;
+        const char *function;
+    } cases[] = {
+        {"left(BH, -1)", "Left"}, {"right(BH, -2)", "Right"}, {"mid(BH, 0)", "Mid"},
+        {"mid(BH, 1, -1)", "Mid"}, {"mid(BH, 0.4, 2)", "Mid"}, {"left(BH, -0.6)", "Left"},
+    };
+    for (const auto &c : cases) {
+        const QString statement = QStringLiteral("select %1 as v from HP").arg(QString::fromUtf8(c.call));
+        const QString message = QStringLiteral("invalid procedure call or argument: %1").arg(QString::fromUtf8(c.function));
+        for (size_t i = 0; i < setup->engines.size(); ++i) {
+            const Rows r = setup->engines[i]->run(setup->translators[i], statement);
+            const std::string where = engineName(setup->engines[i]->kind()).toStdString() + ": " + c.call;
+            EXPECT_FALSE(r.ok) << where;
+            EXPECT_TRUE(r.error.contains(message)) << where << "\n" << r.error.toStdString();
+        }
+    }
+    // A length of 0 and a start past the end are no error.
+    for (size_t i = 0; i < setup->engines.size(); ++i) {
+        const Rows r = setup->engines[i]->run(setup->translators[i], QStringLiteral("select left(BH, 0) & mid(BH, 99) & '|' as v from HP where ID = 1"));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.text().toStdString(), "|");
+    }
+}
+
+// The backup writes a memo's line breaks as chr(13) & chr(10): a long chain of
+// & must run on both engines, pieces of Null counting as empty texts.
+TEST(TranslationConcatenation, LongChainsRun)
+{
+    auto setup = Translation::openEngines();
+    ASSERT_TRUE(setup->error.isEmpty()) << setup->error.toStdString();
+    QStringList pieces;
+    QString expected;
+    for (int line = 0; line < 100; ++line) {
+        pieces << QStringLiteral("'%1'").arg(line) << (line % 10 == 3 ? QStringLiteral("Null") : QStringLiteral("chr(13)"));
+        expected += QString::number(line) + (line % 10 == 3 ? QString() : QStringLiteral("\r"));
+    }
+    ASSERT_EQ(pieces.size(), 200);
+    const QString chain = pieces.join(QStringLiteral(" & "));
+    for (size_t i = 0; i < setup->engines.size(); ++i) {
+        Database &engine = *setup->engines[i];
+        Rows r = engine.run(setup->translators[i], QStringLiteral("select %1 as v").arg(chain));
+        ASSERT_TRUE(r.ok) << engineName(engine.kind()).toStdString() << ": " << r.error.toStdString();
+        EXPECT_EQ(r.text(), expected) << engineName(engine.kind()).toStdString();
+        // Kept by an insert, as a restore writes it, and read back.
+        r = engine.run(setup->translators[i], QStringLiteral("insert into GYS(ID, BH, MC) values (90, '900', %1)").arg(chain));
+        ASSERT_TRUE(r.ok) << engineName(engine.kind()).toStdString() << ": " << r.error.toStdString();
+        r = engine.run(setup->translators[i], QStringLiteral("select len(MC) as n, (Null & Null & Null & Null) as z from GYS where ID = 90"));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.text(), QStringLiteral("%1|NULL").arg(expected.size())) << engineName(engine.kind()).toStdString();
+    }
+}
+
+// Whole numbers written into a stored double or text keep their digits.
+TEST(TranslationLiterals, BigIntegersStoredExactly)
+{
+    auto setup = Translation::openEngines();
+    ASSERT_TRUE(setup->error.isEmpty()) << setup->error.toStdString();
+    for (size_t i = 0; i < setup->engines.size(); ++i) {
+        Database &engine = *setup->engines[i];
+        Rows r = engine.run(setup->translators[i],
+                            QStringLiteral("insert into GYS(ID, BH, MC, QMJE) values (91, -9223372036854775808, 1234567890123456, 1234567890123456)"));
+        ASSERT_TRUE(r.ok) << engineName(engine.kind()).toStdString() << ": " << r.sql.toStdString() << "\n" << r.error.toStdString();
+        r = engine.run(setup->translators[i], QStringLiteral("select BH, MC, QMJE = 1234567890123456 as same from GYS where ID = 91"));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.text().toStdString(), "-9223372036854775808|1234567890123456|true") << engineName(engine.kind()).toStdString();
     }
 }
 
