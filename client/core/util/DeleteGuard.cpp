@@ -95,23 +95,32 @@ bool needsQuotedKey(const QString &table)
 
 } // namespace
 
-bool DeleteGuard(QueryService &queries, const QString &table, const QString &key, QWidget *messageParent)
+DeleteGuardResult checkDeleteGuard(QueryService &queries, const QString &table, const QString &key)
 {
-    if (key.trimmed().isEmpty()) {
-        QMessageBox::critical(messageParent, QStringLiteral("资料删除"), QStringLiteral("请选择网格内一条记录！"));
-        return true;
-    }
+    if (key.trimmed().isEmpty())
+        return {DeleteGuardOutcome::NoKey, QStringLiteral("请选择网格内一条记录！")};
     if (!needsQuotedKey(table) && findGuard(table) && !isNumericKey(key))
-        return false; // no row can carry such an ID
+        return {}; // no row can carry such an ID
     const std::optional<QString> sql = deleteGuardQuery(table, key.trimmed());
     if (!sql)
-        return false;
+        return {};
 
-    DataSet *query = queries.openQuery(*sql);
+    const auto failed = [](const DataSet *query) {
+        QString reason = query ? query->lastError().message : QString();
+        if (reason.isEmpty())
+            reason = QStringLiteral("没有可用的查询");
+        return DeleteGuardResult{DeleteGuardOutcome::CheckFailed,
+                                 QStringLiteral("无法检查该数据是否被引用,不能删除！\n") + reason};
+    };
+    DataSet *query = queries.poolQuery();
     if (!query)
-        return false;
+        return failed(nullptr);
+    if (!queries.runSql(*query, *sql, true) || !query->fetchAll()) {
+        const DeleteGuardResult result = failed(query);
+        query->close();
+        return result;
+    }
     bool referenced = false;
-    query->fetchAll();
     for (int row = 0; row < query->recordCount() && !referenced; ++row) {
         query->withRecordAt(row, [&] {
             for (int i = 0; i < query->fieldCount(); ++i) {
@@ -121,11 +130,28 @@ bool DeleteGuard(QueryService &queries, const QString &table, const QString &key
         });
     }
     query->close();
-    if (referenced) {
-        QMessageBox::warning(messageParent, QStringLiteral("资料删除失败"), deleteGuardMessage(table));
-        return true;
+    if (referenced)
+        return {DeleteGuardOutcome::Referenced, deleteGuardMessage(table)};
+    return {};
+}
+
+bool DeleteGuard(QueryService &queries, const QString &table, const QString &key, QWidget *messageParent)
+{
+    const DeleteGuardResult result = checkDeleteGuard(queries, table, key);
+    switch (result.outcome) {
+    case DeleteGuardOutcome::Allowed:
+        return false;
+    case DeleteGuardOutcome::NoKey:
+        QMessageBox::critical(messageParent, QStringLiteral("资料删除"), result.message);
+        break;
+    case DeleteGuardOutcome::Referenced:
+        QMessageBox::warning(messageParent, QStringLiteral("资料删除失败"), result.message);
+        break;
+    case DeleteGuardOutcome::CheckFailed:
+        QMessageBox::critical(messageParent, QStringLiteral("资料删除失败"), result.message);
+        break;
     }
-    return false;
+    return true;
 }
 
 } // namespace qv::client

@@ -24,8 +24,25 @@ std::optional<QString> deleteGuardQuery(const QString &table, const QString &key
 // The message of the table's guard; empty for other tables.
 QString deleteGuardMessage(const QString &table);
 
-// True when the deletion must stop: no key ("请选择网格内一条记录！") or the
-// record is referenced (the table's message). Tables without a guard pass.
+// What the check before a deletion found. Anything but Allowed stops the
+// deletion; `message` says why (for CheckFailed the reason the check could not
+// run: a record is only let go when the check has shown it is unused).
+enum class DeleteGuardOutcome { Allowed, NoKey, Referenced, CheckFailed };
+
+struct DeleteGuardResult {
+    DeleteGuardOutcome outcome = DeleteGuardOutcome::Allowed;
+    QString message;
+
+    bool refused() const { return outcome != DeleteGuardOutcome::Allowed; }
+};
+
+// The check alone, showing nothing. Tables without a guard are allowed
+// without a query.
+DeleteGuardResult checkDeleteGuard(QueryService &queries, const QString &table, const QString &key);
+
+// True when the deletion must stop, after showing why: no key
+// ("请选择网格内一条记录！"), the record is referenced (the table's message), or
+// the check failed (its error). Tables without a guard pass.
 bool DeleteGuard(QueryService &queries, const QString &table, const QString &key,
                  QWidget *messageParent = nullptr);
 

@@ -90,6 +90,59 @@ TEST_F(GuardTest, NoKeyStopsTheDeletion)
     EXPECT_TRUE(asked.isEmpty());
 }
 
+TEST_F(GuardTest, AFailedCheckKeepsTheRecordAndSaysWhy)
+{
+    source.setUnavailable(QStringLiteral("与服务器的连接已断开"));
+    const DeleteGuardResult checked = checkDeleteGuard(queries, QStringLiteral("HP"), QStringLiteral("5"));
+    EXPECT_EQ(checked.outcome, DeleteGuardOutcome::CheckFailed);
+    EXPECT_TRUE(checked.refused());
+    EXPECT_TRUE(checked.message.contains(QStringLiteral("与服务器的连接已断开"))) << qPrintable(checked.message);
+
+    MessageBoxWatcher boxes;
+    boxes.expect();
+    EXPECT_TRUE(DeleteGuard(queries, QStringLiteral("CK"), QStringLiteral("2"))) << "the deletion must stop";
+    ASSERT_EQ(boxes.seen().size(), 1);
+    EXPECT_TRUE(boxes.seen()[0].text.contains(QStringLiteral("与服务器的连接已断开")));
+    EXPECT_EQ(boxes.seen()[0].title, QStringLiteral("资料删除失败"));
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
+
+    // Once the server answers again the pool dataset is free and the check runs.
+    source.setUnavailable(QString());
+    EXPECT_EQ(checkDeleteGuard(queries, QStringLiteral("HPLB"), QStringLiteral("4")).outcome,
+              DeleteGuardOutcome::Allowed);
+}
+
+TEST_F(GuardTest, TheCheckAloneShowsNothing)
+{
+    struct Case {
+        const char *table;
+        const char *key;
+        QList<RowValues> rows;
+        DeleteGuardOutcome outcome;
+        const char *message;
+        int queries;
+    };
+    const QList<Case> cases{
+        {"ck", "2", {{qint64(1)}}, DeleteGuardOutcome::Referenced, "仓库可能被单据引用,不能删除！", 1},
+        {"HPLB", "4", {}, DeleteGuardOutcome::Allowed, "", 1},
+        {"HPLB", "4", {{qint64(0)}}, DeleteGuardOutcome::Allowed, "", 1},
+        {"ZH", "4", {{qint64(1)}}, DeleteGuardOutcome::Allowed, "", 0},
+        {"HP", "x1", {{qint64(1)}}, DeleteGuardOutcome::Allowed, "", 0},
+        {"HP", " ", {}, DeleteGuardOutcome::NoKey, "请选择网格内一条记录！", 0},
+    };
+    MessageBoxWatcher boxes; // any box fails the test
+    for (const Case &c : cases) {
+        asked.clear();
+        answer = c.rows;
+        const DeleteGuardResult result =
+            checkDeleteGuard(queries, QString::fromLatin1(c.table), QString::fromLatin1(c.key));
+        EXPECT_EQ(result.outcome, c.outcome) << c.table << " " << c.key;
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message)) << c.table << " " << c.key;
+        EXPECT_EQ(asked.size(), c.queries) << c.table << " " << c.key;
+    }
+    EXPECT_EQ(boxes.unexpectedCount(), 0);
+}
+
 TEST_F(GuardTest, DictionaryListsFillByTheirName)
 {
     answer = {{qint64(1)}, {qint64(2)}};
