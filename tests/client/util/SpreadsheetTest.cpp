@@ -24,11 +24,43 @@ QByteArray zipEntry(const QString &path, const QString &entry)
     return unzip.readAllStandardOutput();
 }
 
-// The cells of the first sheet: reference ("AA3") -> text.
+// The cells of the first sheet: reference ("AA3") -> text, and how each cell
+// is stored: its type ("s" a shared text, empty a number) and the number
+// format of its style.
 struct Sheet {
     QString dimension;
     QMap<QString, QString> cells;
+    QMap<QString, QString> types;
+    QMap<QString, QString> formats;
 };
+
+// The number format of every cell style, by the style's index.
+QStringList styleFormats(const QString &path)
+{
+    // The formats the format defines itself that the writer uses.
+    const QMap<int, QString> builtIn{{0, QStringLiteral("General")}, {14, QStringLiteral("m/d/yyyy")}};
+    QMap<int, QString> custom;
+    QStringList formats;
+    QXmlStreamReader xml(zipEntry(path, QStringLiteral("xl/styles.xml")));
+    bool inCellStyles = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
+            inCellStyles = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"numFmt") {
+            custom.insert(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                          xml.attributes().value(QStringLiteral("formatCode")).toString());
+        } else if (xml.name() == u"cellXfs") {
+            inCellStyles = true;
+        } else if (inCellStyles && xml.name() == u"xf") {
+            const int id = xml.attributes().value(QStringLiteral("numFmtId")).toInt();
+            formats << custom.value(id, builtIn.value(id, QString::number(id)));
+        }
+    }
+    return formats;
+}
 
 Sheet readSheet(const QString &path)
 {
@@ -38,6 +70,7 @@ Sheet readSheet(const QString &path)
         if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"t")
             shared << strings.readElementText();
     }
+    const QStringList formats = styleFormats(path);
     Sheet sheet;
     QXmlStreamReader xml(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
     QString ref;
@@ -50,6 +83,9 @@ Sheet readSheet(const QString &path)
         } else if (xml.name() == u"c") {
             ref = xml.attributes().value(QStringLiteral("r")).toString();
             type = xml.attributes().value(QStringLiteral("t")).toString();
+            sheet.types.insert(ref, type);
+            sheet.formats.insert(ref, formats.value(xml.attributes().value(QStringLiteral("s")).toInt(),
+                                                    QStringLiteral("General")));
         } else if (xml.name() == u"v") {
             const QString v = xml.readElementText();
             sheet.cells.insert(ref, type == u"s" ? shared.value(v.toInt()) : v);
@@ -137,6 +173,66 @@ TEST(Spreadsheet, GridTextsReadEveryRowAsShown)
     EXPECT_EQ(table.at(1), (QStringList{"0001", "line\n1", "1,000.50"}));
     EXPECT_EQ(table.at(3), (QStringList{"0003", "line\n3", "3,001.50"}));
     EXPECT_EQ(ds.recNo(), 1);
+}
+
+// Numbers and dates reach the sheet as numbers and dates in the grid's
+// formats; texts, and values the grid shows as something else, as texts.
+TEST(Spreadsheet, NumbersAndDatesAreWrittenAsSuch)
+{
+    DataSet ds;
+    ASSERT_TRUE(ds.createDataSet({test::fieldDef("BH", FieldType::Text, 10),
+                                  test::fieldDef("SL", FieldType::Double),
+                                  test::fieldDef("ID", FieldType::Integer),
+                                  test::fieldDef("RQ", FieldType::Date),
+                                  test::fieldDef("SJ", FieldType::DateTime),
+                                  test::fieldDef("uFlag", FieldType::Integer),
+                                  test::fieldDef("JE", FieldType::Double)}));
+    ds.fieldByName(QStringLiteral("SL"))->setDisplayFormat(QStringLiteral("#,0.00"));
+    ds.fieldByName(QStringLiteral("uFlag"))->setGetTextHook([](const Field &field, QString &text, bool) {
+        text = field.asInteger() > 0 ? QStringLiteral("审核") : QStringLiteral("草稿");
+    });
+    ds.fieldByName(QStringLiteral("JE"))->setZeroToEmpty(true);
+    ASSERT_TRUE(ds.append());
+    ds.fieldByName(QStringLiteral("BH"))->setValue(QStringLiteral("0001"));
+    ds.fieldByName(QStringLiteral("SL"))->setValue(1234.5);
+    ds.fieldByName(QStringLiteral("ID"))->setValue(2024010001);
+    ds.fieldByName(QStringLiteral("RQ"))->setValue(QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
+    ds.fieldByName(QStringLiteral("SJ"))->setValue(QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
+    ds.fieldByName(QStringLiteral("uFlag"))->setValue(1);
+    ds.fieldByName(QStringLiteral("JE"))->setValue(0.0);
+    ASSERT_TRUE(ds.post());
+
+    DataSetModel model;
+    model.setDataSet(&ds);
+    QTableView grid;
+    grid.setModel(&model);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("typed.xlsx"));
+    ASSERT_TRUE(GridToSpreadsheet(&grid, path));
+
+    const Sheet sheet = readSheet(path);
+    struct Expected {
+        const char *cell;
+        const char *type;
+        const char *value;
+        const char *format;
+    };
+    const QList<Expected> cells{
+        {"A2", "s", "0001", "General"},
+        {"B2", "", "1234.5", "#,##0.00"},
+        {"C2", "", "2024010001", "General"},
+        {"D2", "", "45306", "yyyy-mm-dd"},
+        {"E2", "", "45306.5", "yyyy-mm-dd hh:mm:ss"},
+        {"F2", "s", "审核", "General"},
+    };
+    for (const Expected &e : cells) {
+        const QString ref = QString::fromLatin1(e.cell);
+        EXPECT_EQ(sheet.types.value(ref), QString::fromLatin1(e.type)) << e.cell;
+        EXPECT_EQ(sheet.cells.value(ref), QString::fromUtf8(e.value)) << e.cell;
+        EXPECT_EQ(sheet.formats.value(ref), QString::fromLatin1(e.format)) << e.cell;
+    }
+    EXPECT_EQ(sheet.cells.value(QStringLiteral("G2")), QString()) << "a zero shown empty stays empty";
+    EXPECT_EQ(sheet.types.value(QStringLiteral("G2")), QString());
 }
 
 } // namespace
