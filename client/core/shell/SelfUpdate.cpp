@@ -85,14 +85,20 @@ bool SelfUpdate::check(ClientSession &session, QWidget *parent)
     if (ask.clickedButton() != take)
         return false;
     QString error;
-    if (!install(session, QCoreApplication::applicationFilePath(), parent, &error)) {
+    if (!install(session, QCoreApplication::applicationFilePath(), restartArguments(), parent, &error)) {
         QMessageBox::critical(parent, QStringLiteral("版本升级"), error);
         return false;
     }
     return true;
 }
 
-bool SelfUpdate::install(ClientSession &session, const QString &programFile, QWidget *parent, QString *error)
+QStringList SelfUpdate::restartArguments()
+{
+    return QCoreApplication::arguments().mid(1);
+}
+
+bool SelfUpdate::install(ClientSession &session, const QString &programFile, const QStringList &arguments,
+                         QWidget *parent, QString *error)
 {
     DataSet *stored = session.data().dataSet(u"VersionInfor");
     const QString sql = QStringLiteral("select * from VersionInfor where sFileName = ") + quoted(storedClientFileName())
@@ -109,7 +115,12 @@ bool SelfUpdate::install(ClientSession &session, const QString &programFile, QWi
         *error = QStringLiteral("服务器上的客户端程序是空的");
         return false;
     }
+    return replaceAndStart(program, programFile, arguments, parent, error);
+}
 
+bool SelfUpdate::replaceAndStart(const QByteArray &program, const QString &programFile,
+                                 const QStringList &arguments, QWidget *parent, QString *error)
+{
     // The new program is written beside the running one and then renamed over
     // it in one step: the running process keeps its old file until it ends.
     const QString fresh = programFile + QStringLiteral(".new");
@@ -136,7 +147,7 @@ bool SelfUpdate::install(ClientSession &session, const QString &programFile, QWi
         QFile::remove(fresh);
         return false;
     }
-    if (!QProcess::startDetached(programFile, {})) {
+    if (!QProcess::startDetached(programFile, arguments)) {
         *error = QStringLiteral("不能启动 %1").arg(programFile);
         return false;
     }

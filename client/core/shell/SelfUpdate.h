@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -38,9 +39,19 @@ public:
     static bool check(ClientSession &session, QWidget *parent);
 
     // Writes the stored client over the program file (with a progress bar) and
-    // starts it. False with *error when anything fails; the running program
-    // is then left as it was.
-    static bool install(ClientSession &session, const QString &programFile, QWidget *parent, QString *error);
+    // starts it with the arguments. False with *error when anything fails; the
+    // running program is then left as it was.
+    static bool install(ClientSession &session, const QString &programFile, const QStringList &arguments,
+                        QWidget *parent, QString *error);
+    // The part of install after the download: the program's bytes replace
+    // the program file in one step and the new program starts with the
+    // arguments.
+    static bool replaceAndStart(const QByteArray &program, const QString &programFile,
+                                const QStringList &arguments, QWidget *parent, QString *error);
+    // The arguments the running client was started with, without the program
+    // itself: the updated client starts as this one did (its program folder,
+    // its options).
+    static QStringList restartArguments();
 
     // Whether a chosen file may be uploaded: the client program itself.
     static bool isClientProgram(const QString &path);

@@ -10,11 +10,13 @@
 #include "client/core/shell/WindowTable.h"
 #include "common/IniFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,40 @@ TEST(SelfUpdate, VersionsCompareByTheirNumbers)
     EXPECT_TRUE(SelfUpdate::isClientProgram(QStringLiteral("/opt/qv/QvClient")));
     EXPECT_TRUE(SelfUpdate::isClientProgram(QStringLiteral("C:/qv/QvClient.exe")));
     EXPECT_FALSE(SelfUpdate::isClientProgram(QStringLiteral("/opt/qv/QvServer")));
+}
+
+// The stored program replaces the running one and starts as it was started:
+// with the program folder and the other options it was given.
+TEST(SelfUpdate, TheUpdatedClientStartsWithTheArgumentsOfTheRunningOne)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("QvClient"));
+    {
+        QFile old(program);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("#!/bin/sh\nexit 1\n");
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The "new client" writes the arguments it got, one a line.
+    const QString seen = folder.filePath(QStringLiteral("arguments.txt"));
+    const QByteArray fresh = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                             + QFile::encodeName(seen) + ".part' && mv '" + QFile::encodeName(seen) + ".part' '"
+                             + QFile::encodeName(seen) + "'\n";
+    const QStringList arguments{QStringLiteral("--program-folder"), QStringLiteral("/srv/qv 客户端"),
+                                QStringLiteral("--splash-ms"), QStringLiteral("0")};
+
+    QString error;
+    ASSERT_TRUE(SelfUpdate::replaceAndStart(fresh, program, arguments, nullptr, &error)) << error.toStdString();
+    QFile stored(program);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), fresh);
+
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(seen) && !deadline.hasExpired())
+        QThread::msleep(20);
+    QFile written(seen);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the new program did not start";
+    EXPECT_EQ(QString::fromUtf8(written.readAll()).split(u'\n', Qt::SkipEmptyParts), arguments);
 }
 
 TEST(RecentReports, ListedNamesAndTheirLength)
