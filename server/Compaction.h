@@ -1,15 +1,11 @@
-// Compaction of an account set's database file: a compact copy is written
-// beside it as "db1.mdb", then swapped in through "QvData.$$$". The names are
-// those every installation has always used for the work files.
+// The server compacts an account set's file with the routine it shares with
+// the upgrade tool.
 #pragma once
 
-#include <QString>
+#include "db/Compaction.h"
 
 namespace qv::server {
 
-// Compacts the file; the caller has closed its own connection to it and made
-// sure no other client has it open. On failure the file stays as it was and
-// *error says why; the work files are removed either way.
-bool compactDatabaseFile(const QString &databaseFile, QString *error);
+using db::compactDatabaseFile;
 
 } // namespace qv::server
