@@ -197,33 +197,64 @@ DataResult<bool> TSystemFunctionRight::loadRights(TData &data, const QString &co
     return errors.result();
 }
 
-DataResult<bool> TSystemFunctionRight::checkObject(TData &data, const QString &groups,
-                                                   const QString &code, const QString &objectName)
+bool ObjectRights::mayAuditLevel(int level) const
 {
-    if (isSuperUser(code)) {
-        mayAdd = mayDelete = mayAudit = mayUnAudit = mayPrint = mayAuditThisLevel = true;
-        return DataResult<bool>::success(true);
-    }
-    mayAdd = mayDelete = mayAudit = mayUnAudit = mayPrint = mayAuditThisLevel = false;
-    auditLevels.clear();
+    return superUser || auditLevels.contains(QString::number(level).right(1));
+}
+
+ObjectRights ObjectRights::all(const QString &objectName)
+{
+    ObjectRights rights;
+    rights.objectName = objectName;
+    rights.superUser = true;
+    rights.mayAdd = rights.mayDelete = rights.mayAudit = rights.mayUnAudit = rights.mayPrint = true;
+    return rights;
+}
+
+DataResult<ObjectRights> TSystemFunctionRight::objectRights(TData &data, const QString &groups,
+                                                            const QString &code, const QString &objectName)
+{
+    if (isSuperUser(code))
+        return DataResult<ObjectRights>::success(ObjectRights::all(objectName));
     const auto items = data.queryValue(
         QStringLiteral(" select FuncItems from Sys_GroupFuncRight  where UserGroupNo in ")
         + safeGroupList(groups) + QStringLiteral(" and ObjectName = ") + quoted(objectName));
     if (!items)
-        return DataResult<bool>::failure(items.error);
+        return DataResult<ObjectRights>::failure(items.error);
+    ObjectRights rights;
+    rights.objectName = objectName;
     const QString granted = items.value.toString();
-    mayAdd = granted.contains(u"Insert");
-    mayDelete = granted.contains(u"Delete");
-    mayAudit = granted.contains(u"Auditing");
-    mayUnAudit = granted.contains(u"UnAudit");
-    mayPrint = granted.contains(u"Print");
-    if (mayAudit) {
+    rights.mayAdd = granted.contains(u"Insert");
+    rights.mayDelete = granted.contains(u"Delete");
+    rights.mayAudit = granted.contains(u"Auditing");
+    rights.mayUnAudit = granted.contains(u"UnAudit");
+    rights.mayPrint = granted.contains(u"Print");
+    if (rights.mayAudit) {
         for (const QString &part : granted.split(u',')) {
             const QString item = part.trimmed();
             if (item.contains(u"Auditing") && !item.isEmpty())
-                auditLevels.append(item.right(1));
+                rights.auditLevels.append(item.right(1));
         }
     }
+    return DataResult<ObjectRights>::success(std::move(rights));
+}
+
+DataResult<bool> TSystemFunctionRight::checkObject(TData &data, const QString &groups,
+                                                   const QString &code, const QString &objectName)
+{
+    mayAdd = mayDelete = mayAudit = mayUnAudit = mayPrint = mayAuditThisLevel = false;
+    auditLevels.clear();
+    const auto rights = objectRights(data, groups, code, objectName);
+    if (!rights)
+        return DataResult<bool>::failure(rights.error);
+    const ObjectRights &r = rights.value;
+    mayAdd = r.mayAdd;
+    mayDelete = r.mayDelete;
+    mayAudit = r.mayAudit;
+    mayUnAudit = r.mayUnAudit;
+    mayPrint = r.mayPrint;
+    mayAuditThisLevel = r.superUser;
+    auditLevels = r.auditLevels;
     return DataResult<bool>::success(true);
 }
 

@@ -19,6 +19,25 @@ namespace qv::client {
 
 class TData;
 
+// The operations the user may perform on one function object, for the window
+// that asked: each window keeps its own, so a second window checking another
+// object never changes what the first may do.
+struct ObjectRights {
+    QString objectName;
+    bool superUser = false;
+    bool mayAdd = false;
+    bool mayDelete = false;
+    bool mayAudit = false;
+    bool mayUnAudit = false;
+    bool mayPrint = false;
+    QStringList auditLevels; // level digits the groups' row grants ("2")
+
+    // SYS audits every level; others the levels among auditLevels.
+    bool mayAuditLevel(int level) const;
+    // Every operation (SYS, or a window that guards nothing).
+    static ObjectRights all(const QString &objectName = QString());
+};
+
 class TSystemFunctionRight {
 public:
     TSystemFunctionRight();
@@ -54,8 +73,17 @@ public:
     bool isMenuItemAllowed(QStringView menuName) const;
 
     // --- operation rights of one function -------------------------------------------
-    // Sets the flags below from the first Sys_GroupFuncRight row of the groups
-    // for the object (every flag for SYS).
+    // The rights on one object from the first Sys_GroupFuncRight row of the
+    // groups (every right for SYS), handed to the window that asked.
+    static DataResult<ObjectRights> objectRights(TData &data, const QString &groupList,
+                                                 const QString &userCode, const QString &objectName);
+    // The same for the logged-in user.
+    DataResult<ObjectRights> objectRights(TData &data, const QString &objectName) const
+    {
+        return objectRights(data, groupList, userCode, objectName);
+    }
+    // Older form: copies the answer of objectRights() into the flags below,
+    // which the next check overwrites.
     DataResult<bool> checkObject(TData &data, const QString &groupList, const QString &userCode,
                                  const QString &objectName);
     bool mayAdd = false;

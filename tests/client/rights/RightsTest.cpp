@@ -228,3 +228,27 @@ TEST_F(RightsTest, TheSessionSharesItsUserWithTheRights)
 }
 
 } // namespace
+
+TEST_F(RightsTest, TwoWindowsCheckingDifferentObjectsKeepTheirOwnRights)
+{
+    m_rights.userCode = QStringLiteral("clerk");
+    m_rights.groupList = QStringLiteral("(3)");
+    const auto requisitions = m_rights.objectRights(data(), QStringLiteral("mnuLl"));
+    const auto stores = m_rights.objectRights(data(), QStringLiteral("mnuCk"));
+    ASSERT_TRUE(requisitions.ok() && stores.ok());
+
+    // The requisition window keeps what it was granted after the warehouse
+    // window checked an object that allows nothing.
+    EXPECT_TRUE(requisitions.value.mayAdd);
+    EXPECT_TRUE(requisitions.value.mayUnAudit);
+    EXPECT_TRUE(requisitions.value.mayAuditLevel(2));
+    EXPECT_FALSE(requisitions.value.mayAuditLevel(1));
+    EXPECT_FALSE(stores.value.mayAdd || stores.value.mayDelete || stores.value.mayAudit
+                 || stores.value.mayPrint || stores.value.mayAuditLevel(2));
+    EXPECT_FALSE(m_rights.mayAdd) << "asking for a window's rights writes nothing into the session";
+
+    const auto super = TSystemFunctionRight::objectRights(data(), QStringLiteral("(-1)"),
+                                                          QStringLiteral("sys"), QStringLiteral("mnuCk"));
+    ASSERT_TRUE(super.ok());
+    EXPECT_TRUE(super.value.mayDelete && super.value.mayAuditLevel(7));
+}
