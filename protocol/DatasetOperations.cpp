@@ -110,6 +110,10 @@ QCborValue toCbor(const OpenArgs &args)
     map.insert(QStringLiteral("packetSize"), args.packetSize);
     map.insert(QStringLiteral("params"), toCbor(args.params));
     map.insert(QStringLiteral("includeBlobs"), args.includeBlobs);
+    if (args.holdCursor)
+        map.insert(QStringLiteral("holdCursor"), true);
+    if (args.release > 0)
+        map.insert(QStringLiteral("release"), args.release);
     return map;
 }
 
@@ -122,6 +126,8 @@ bool fromCbor(const QCborValue &value, OpenArgs &out, DecodeErrors &errors)
     if (!paramsField(reader, out.params))
         return false;
     out.includeBlobs = reader.boolean(QStringLiteral("includeBlobs"));
+    out.holdCursor = reader.optionalBoolean(QStringLiteral("holdCursor")).value_or(false);
+    out.release = reader.optionalInteger(QStringLiteral("release"), 1, kInt64Max).value_or(0);
     return reader.finish();
 }
 
@@ -132,6 +138,8 @@ QCborValue toCbor(const OpenReply &reply)
     map.insert(QStringLiteral("fields"), toCbor(reply.fields));
     map.insert(QStringLiteral("rows"), encodeRows(reply.rows));
     map.insert(QStringLiteral("endOfData"), reply.endOfData);
+    if (reply.held > 0)
+        map.insert(QStringLiteral("held"), reply.held);
     return map;
 }
 
@@ -144,10 +152,15 @@ bool fromCbor(const QCborValue &value, OpenReply &out, DecodeErrors &errors)
     if (!rowsField(reader, QStringLiteral("rows"), out.rows, out.fields.size(), errors))
         return false;
     out.endOfData = reader.boolean(QStringLiteral("endOfData"));
+    out.held = reader.optionalInteger(QStringLiteral("held"), 1, kInt64Max).value_or(0);
     if (reader.ok() && out.endOfData != (out.cursor == 0)) {
         DecodeErrors::Scope scope(errors, QStringLiteral("cursor"));
         return errors.fail(out.endOfData ? QStringLiteral("a finished open must not keep a cursor")
                                          : QStringLiteral("an open with more rows needs a cursor"));
+    }
+    if (reader.ok() && out.held > 0 && out.cursor != 0 && out.cursor != out.held) {
+        DecodeErrors::Scope scope(errors, QStringLiteral("held"));
+        return errors.fail(QStringLiteral("a held cursor is the open's cursor"));
     }
     return reader.finish();
 }
@@ -209,6 +222,8 @@ QCborValue toCbor(const FetchBlobsArgs &args)
     map.insert(QStringLiteral("dataset"), args.dataset);
     map.insert(QStringLiteral("keyFields"), textList(args.keyFields));
     map.insert(QStringLiteral("keyValues"), encodeRow(args.keyValues));
+    if (args.cursor > 0)
+        map.insert(QStringLiteral("cursor"), args.cursor);
     return map;
 }
 
@@ -224,6 +239,7 @@ bool fromCbor(const QCborValue &value, FetchBlobsArgs &out, DecodeErrors &errors
     if (!rowField(reader, QStringLiteral("keyValues"), out.keyValues, out.keyFields.size(),
                   NotFetchedMarker::Refused, errors))
         return false;
+    out.cursor = reader.optionalInteger(QStringLiteral("cursor"), 1, kInt64Max).value_or(0);
     return reader.finish();
 }
 
@@ -250,6 +266,8 @@ QCborValue toCbor(const ApplyUpdatesArgs &args)
     QCborMap map;
     map.insert(QStringLiteral("dataset"), args.dataset);
     map.insert(QStringLiteral("packet"), toCbor(args.packet));
+    if (args.cursor > 0)
+        map.insert(QStringLiteral("cursor"), args.cursor);
     return map;
 }
 
@@ -259,6 +277,7 @@ bool fromCbor(const QCborValue &value, ApplyUpdatesArgs &out, DecodeErrors &erro
     out.dataset = reader.text(QStringLiteral("dataset"));
     if (!reader.object(QStringLiteral("packet"), out.packet))
         return false;
+    out.cursor = reader.optionalInteger(QStringLiteral("cursor"), 1, kInt64Max).value_or(0);
     return reader.finish();
 }
 

@@ -29,9 +29,12 @@ struct GetProviderNamesArgs {
 inline constexpr int kAllRows = -1;
 
 // The field list (once per open) and the first packet. When endOfData is set the
-// server has already closed the cursor and `cursor` is 0.
+// server has read every row and `cursor` is 0. An open that asked to hold its
+// cursor (OpenArgs::holdCursor) gets its id in `held` as well, which keeps
+// naming the open's statement after the last row, until it is released.
 struct OpenReply {
     qint64 cursor = 0;
+    qint64 held = 0; // 0: not held; otherwise equal to cursor while rows remain
     QList<FieldInfo> fields;
     QList<Row> rows; // each row as wide as `fields`
     bool endOfData = true;
@@ -39,7 +42,8 @@ struct OpenReply {
 };
 
 // Opens a cursor on the dataset's statement, or on `statement` when given (the
-// text then becomes the dataset's current statement for this connection).
+// text then becomes the dataset's current statement for this connection). Any
+// number of cursors may be open on one dataset.
 struct OpenArgs {
     static constexpr Operation operation = Operation::Open;
     using Reply = OpenReply;
@@ -50,6 +54,13 @@ struct OpenArgs {
     QList<Param> params;
     // Send blob and memo columns inline instead of the not-fetched marker.
     bool includeBlobs = false;
+    // Keep the cursor after its last row, so that FetchBlobs and ApplyUpdates
+    // can name the statement the rows were read with, until CloseCursor or a
+    // later open's `release`.
+    bool holdCursor = false;
+    // A cursor of this connection the client no longer needs (0: none); it is
+    // closed before the open, saving a call.
+    qint64 release = 0;
     bool operator==(const OpenArgs &) const = default;
 };
 
@@ -74,8 +85,10 @@ struct CloseCursorArgs {
     bool operator==(const CloseCursorArgs &) const = default;
 };
 
-// The blob and memo columns of one row of the dataset's current statement,
-// found by the row's key values. The reply names the columns it carries.
+// The blob and memo columns of one row, found by the row's key values in the
+// statement of `cursor` (a held cursor of the dataset), or in the dataset's
+// current statement when no cursor is named. The reply names the columns it
+// carries.
 struct FetchBlobsReply {
     QStringList fields;
     Row values;
@@ -88,6 +101,7 @@ struct FetchBlobsArgs {
     QString dataset;
     QStringList keyFields;
     Row keyValues; // as many as keyFields
+    qint64 cursor = 0; // 0: the dataset's current statement
     bool operator==(const FetchBlobsArgs &) const = default;
 };
 
@@ -103,11 +117,15 @@ struct ApplyUpdatesReply {
     bool operator==(const ApplyUpdatesReply &) const = default;
 };
 
+// The packet's fields are bound to the base table through the statement of
+// `cursor` (a held cursor of the dataset the rows were read with), or through
+// the dataset's current statement when no cursor is named.
 struct ApplyUpdatesArgs {
     static constexpr Operation operation = Operation::ApplyUpdates;
     using Reply = ApplyUpdatesReply;
     QString dataset;
     ChangePacket packet;
+    qint64 cursor = 0; // 0: the dataset's current statement
     bool operator==(const ApplyUpdatesArgs &) const = default;
 };
 

@@ -26,8 +26,12 @@ ClientConnection::ClientConnection(ServerContext &context, QTcpSocket *socket, Q
     m_socket->setReadBufferSize(kReadChunk);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    m_reader.limitFirstFrame(kHelloFrameLimit);
     m_closeTimer.setSingleShot(true);
     connect(&m_closeTimer, &QTimer::timeout, m_socket, &QTcpSocket::abort);
+    m_helloTimer.setSingleShot(true);
+    connect(&m_helloTimer, &QTimer::timeout, this, &ClientConnection::onHelloTimeout);
+    m_helloTimer.start(context.config.helloSeconds * 1000);
     connect(m_socket, &QTcpSocket::readyRead, this, &ClientConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &ClientConnection::onDisconnected);
 }
@@ -59,6 +63,20 @@ void ClientConnection::close(const QString &reason)
     m_socket->disconnectFromHost();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_closeTimer.start(kCloseGraceMs);
+}
+
+void ClientConnection::onHelloTimeout()
+{
+    if (m_state != State::AwaitingHello)
+        return;
+    // While a dialog holds every client, a hello may be waiting unread.
+    if (m_context.modalDepth > 0) {
+        m_helloTimer.start(1000);
+        return;
+    }
+    const int seconds = m_context.config.helloSeconds;
+    send(protocol::ProtocolError{QStringLiteral("%1 秒内没有收到 hello，连接已关闭").arg(seconds)});
+    close(QStringLiteral("%1 秒内没有 hello").arg(seconds));
 }
 
 void ClientConnection::resume()
@@ -166,6 +184,7 @@ void ClientConnection::handleHello(const protocol::Hello &hello)
     m_session = std::make_unique<Session>(m_context, who);
     m_session->peerGone = [this] { return peerHasClosed(); };
     m_state = State::Ready;
+    m_helloTimer.stop();
     m_context.events.add(QStringLiteral("%1 已连接：%2").arg(who, reply.objects.join(QStringLiteral(", "))));
     send(reply);
 }
@@ -178,6 +197,13 @@ void ClientConnection::handleCall(const protocol::Call &call)
         return protocolError(QStringLiteral("call.object: %1 was not asked for in the hello")
                                  .arg(protocol::remoteObjectName(call.object)));
     }
+    // Ids only grow, so a result can never be taken for another call's.
+    if (call.id <= m_lastCallId) {
+        return protocolError(QStringLiteral("call.id: %1 is not greater than the previous call's id %2")
+                                 .arg(call.id)
+                                 .arg(m_lastCallId));
+    }
+    m_lastCallId = call.id;
     m_session->lastActivity = QDateTime::currentDateTime();
     CallResult result;
     m_inCall = true;
@@ -211,8 +237,9 @@ void ClientConnection::protocolError(const QString &text)
 void ClientConnection::send(const protocol::Message &message)
 {
     QString error;
-    // Replies are held to the limits every client holds the server to.
-    QByteArray frame = protocol::encodeMessageFrame(message, protocol::FrameLimits(), &error);
+    // Replies are held to the server's own frame limit ([Server] MaxFrameMB);
+    // a client reads them with a limit at least as large.
+    QByteArray frame = protocol::encodeMessageFrame(message, m_context.config.limits, &error);
     if (frame.isEmpty()) {
         const auto *result = std::get_if<protocol::Result>(&message);
         if (!result)

@@ -55,6 +55,7 @@ private:
     void handleHello(const protocol::Hello &hello);
     void handleCall(const protocol::Call &call);
     void protocolError(const QString &text);
+    void onHelloTimeout();
     void send(const protocol::Message &message);
     bool peerHasClosed() const;
 
@@ -67,6 +68,8 @@ private:
     QString m_peer;
     QDateTime m_connectedAt;
     QTimer m_closeTimer;
+    QTimer m_helloTimer; // HelloSeconds after the connection came
+    quint64 m_lastCallId = 0; // ids must grow from call to call
     bool m_finished = false;
     // A call is being served; a dialog's event loop may deliver socket events
     // meanwhile, which wait until it returns.

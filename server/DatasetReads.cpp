@@ -1,6 +1,7 @@
 // Reading datasets: open a cursor on the dataset's statement (or the client's),
 // with the session's filter applied, and hand out its rows in packets; blob and
-// memo columns on demand; statements without rows.
+// memo columns on demand, from the statement the rows were read with;
+// statements without rows.
 #include "server/DialectText.h"
 #include "server/FilterStatement.h"
 #include "server/Operations.h"
@@ -125,6 +126,12 @@ CallResult openDataset(Session &session, RemoteObject object, const protocol::Op
         return parametersRefused();
     if (args.packetSize < -1)
         return failure(QStringLiteral("packetSize %1 无效").arg(args.packetSize), kArguments);
+    // The cursor the client gives up goes first, even when this open fails.
+    if (args.release > 0) {
+        const OpenCursor *released = session.cursor(args.release);
+        if (released && released->provider->module == object)
+            session.closeCursor(args.release);
+    }
     const QString statement = args.statement ? *args.statement : session.currentStatement(*provider);
     if (statement.trimmed().isEmpty()) {
         return failure(QStringLiteral("数据集 %1 没有自己的语句：请在打开时给出语句").arg(provider->name()),
@@ -132,7 +139,6 @@ CallResult openDataset(Session &session, RemoteObject object, const protocol::Op
     }
     if (args.statement)
         session.setCurrentStatement(*provider, statement);
-    session.closeCursorOf(*provider);
 
     SessionDatabase &database = session.databaseOf(*provider);
     protocol::ErrorInfo error;
@@ -148,16 +154,29 @@ CallResult openDataset(Session &session, RemoteObject object, const protocol::Op
 
     auto open = std::make_unique<OpenCursor>();
     open->provider = provider;
+    open->statement = statement;
     open->cursor = std::move(cursor);
     open->fields = describeFields(columns, provider, session.context().schema);
     open->includeBlobs = args.includeBlobs;
+    open->held = args.holdCursor;
 
     protocol::OpenReply reply;
     reply.fields = fieldInfos(open->fields);
     if (!readPacket(*open, args.packetSize, reply.rows, reply.endOfData, &error))
         return failure(error);
-    if (!reply.endOfData)
-        reply.cursor = session.addCursor(std::move(open));
+    if (reply.endOfData && !args.holdCursor)
+        return success(reply);
+    const qint64 id = session.addCursor(std::move(open));
+    if (id == 0) {
+        return failure(QStringLiteral("打开的游标已达 %1 个：请先关闭不用的数据集").arg(Session::kMaxCursors),
+                       kArguments);
+    }
+    if (args.holdCursor)
+        reply.held = id;
+    if (reply.endOfData)
+        session.finishCursor(id);
+    else
+        reply.cursor = id;
     return success(reply);
 }
 
@@ -167,13 +186,21 @@ CallResult fetchRows(Session &session, RemoteObject object, const protocol::Fetc
     if (!cursor || cursor->provider->module != object)
         return failure(QStringLiteral("游标 %1 不存在或已关闭").arg(args.cursor), kArguments);
     protocol::FetchReply reply;
+    if (!cursor->cursor) {
+        // A held cursor after its last row has nothing more; one whose rows
+        // were cut off (the database was closed under it) says so.
+        if (cursor->endOfData)
+            return success(reply);
+        return failure(QStringLiteral("游标 %1 的其余记录已不能读取：请重新打开数据集").arg(args.cursor),
+                       kArguments);
+    }
     protocol::ErrorInfo error;
     if (!readPacket(*cursor, args.count, reply.rows, reply.endOfData, &error)) {
-        session.closeCursor(args.cursor);
+        session.finishCursor(args.cursor, false);
         return failure(error);
     }
     if (reply.endOfData)
-        session.closeCursor(args.cursor);
+        session.finishCursor(args.cursor);
     return success(reply);
 }
 
@@ -193,7 +220,10 @@ CallResult fetchBlobs(Session &session, RemoteObject object, const protocol::Fet
         return failed;
     if (args.keyFields.isEmpty() || args.keyFields.size() != args.keyValues.size())
         return failure(QStringLiteral("FetchBlobs 需要与关键字段同样多的值"), kArguments);
-    const QString statement = withoutTrailingSemicolons(session.currentStatement(*provider));
+    const std::optional<QString> named = statementOfRows(session, object, *provider, args.cursor, &failed);
+    if (!named)
+        return failed;
+    const QString &statement = *named;
     if (statement.isEmpty())
         return failure(QStringLiteral("数据集 %1 没有语句").arg(provider->name()), kArguments);
 

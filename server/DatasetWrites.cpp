@@ -11,18 +11,22 @@ namespace {
 const QString kArguments = QStringLiteral("arguments");
 
 // The applier for a packet of the dataset, with the fields bound through the
-// dataset's current statement; nullptr and *failed when it cannot save.
-std::unique_ptr<ChangeApplier> applierFor(Session &session, const Provider &provider,
-                                          const protocol::ChangePacket &packet, CallResult *failed)
+// statement the rows were read with (the cursor the call names); nullptr and
+// *failed when it cannot save.
+std::unique_ptr<ChangeApplier> applierFor(Session &session, RemoteObject object, const Provider &provider,
+                                          const protocol::ApplyUpdatesArgs &args, CallResult *failed)
 {
     if (!provider.baseTable) {
         *failed = failure(QStringLiteral("数据集 %1 没有基本表，不能保存修改").arg(provider.name()), kArguments);
         return nullptr;
     }
+    const std::optional<QString> statement = statementOfRows(session, object, provider, args.cursor, failed);
+    if (!statement)
+        return nullptr;
+    const protocol::ChangePacket &packet = args.packet;
     SessionDatabase &database = session.databaseOf(provider);
-    const QString statement = withoutTrailingSemicolons(session.currentStatement(provider));
     protocol::ErrorInfo error;
-    const auto translation = database.translate(statement, &error);
+    const auto translation = database.translate(*statement, &error);
     if (!translation) {
         *failed = failure(error);
         return nullptr;
@@ -70,7 +74,7 @@ CallResult applyUpdates(Session &session, RemoteObject object, const protocol::A
     const Provider *provider = findProvider(session, object, args.dataset, &failed);
     if (!provider)
         return failed;
-    auto applier = applierFor(session, *provider, args.packet, &failed);
+    auto applier = applierFor(session, object, *provider, args, &failed);
     if (!applier)
         return failed;
     db::Connection &connection = *session.databaseOf(*provider).connection();
@@ -131,7 +135,7 @@ CallResult runBatch(Session &session, RemoteObject object, const protocol::Batch
         };
         if (const auto *apply = std::get_if<protocol::ApplyUpdatesArgs>(&args.items[i])) {
             CallResult failed;
-            auto applier = applierFor(session, *providers[i], apply->packet, &failed);
+            auto applier = applierFor(session, object, *providers[i], *apply, &failed);
             if (!applier) {
                 fail(failed.error);
                 break;

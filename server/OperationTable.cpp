@@ -1,5 +1,7 @@
 #include "server/Operations.h"
 
+#include "server/FilterStatement.h"
+
 #include <array>
 
 namespace qv::server {
@@ -64,6 +66,26 @@ const Provider *findProvider(Session &session, RemoteObject object, const QStrin
                           QStringLiteral("arguments"));
     }
     return provider;
+}
+
+std::optional<QString> statementOfRows(Session &session, RemoteObject object, const Provider &provider,
+                                       qint64 cursor, CallResult *failed)
+{
+    if (cursor <= 0)
+        return withoutTrailingSemicolons(session.currentStatement(provider));
+    const OpenCursor *open = session.cursor(cursor);
+    if (!open || open->provider->module != object) {
+        *failed = failure(QStringLiteral("游标 %1 不存在或已关闭").arg(cursor), QStringLiteral("arguments"));
+        return std::nullopt;
+    }
+    if (open->provider != &provider) {
+        *failed = failure(QStringLiteral("游标 %1 属于数据集 %2，不属于 %3")
+                              .arg(cursor)
+                              .arg(open->provider->name(), provider.name()),
+                          QStringLiteral("arguments"));
+        return std::nullopt;
+    }
+    return withoutTrailingSemicolons(open->statement);
 }
 
 } // namespace qv::server

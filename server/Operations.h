@@ -64,5 +64,11 @@ CallResult runBatch(Session &session, RemoteObject object, const protocol::Batch
 
 // Shared by the dataset operations: the dataset a call names, or a failure.
 const Provider *findProvider(Session &session, RemoteObject object, const QString &name, CallResult *failed);
+// The statement whose rows a blob fetch or a save is about: that of the held
+// cursor the call names, or the dataset's current statement when it names
+// none (older clients). Without trailing semicolons; nullopt and *failed when
+// the cursor is not one of this dataset's.
+std::optional<QString> statementOfRows(Session &session, RemoteObject object, const Provider &provider,
+                                       qint64 cursor, CallResult *failed);
 
 } // namespace qv::server

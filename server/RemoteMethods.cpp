@@ -1,10 +1,12 @@
 // The business module's own methods: filters, the registry, binding the
-// business connection to an account set, the server's clock and table list.
+// business connection to an account set (a registered one only), the server's
+// clock and table list.
 #include "server/Operations.h"
 #include "server/TableList.h"
 
 #include "common/IniFile.h"
 
+#include <optional>
 
 namespace qv::server {
 
@@ -46,6 +48,38 @@ CallResult connectPostgres(Session &session)
     return success(protocol::IntegerReply{-1});
 }
 
+// Whether the registry lists the account set, compared exactly (the name
+// becomes a folder name). Nothing else is an account set: not the template every
+// new account set is copied from, not any other folder under data/.
+std::optional<bool> isRegistered(Session &session, const QString &accountNo, QString *why)
+{
+    protocol::ErrorInfo error;
+    if (!session.registry().open(&error)) {
+        *why = error.text;
+        return std::nullopt;
+    }
+    db::Connection &registry = *session.registry().connection();
+    auto select = registry.prepare(QStringLiteral("SELECT AccountNo FROM Act_QVSys WHERE AccountNo = ?1"));
+    const auto rows = select && select->bind(1, accountNo) ? select->query() : std::nullopt;
+    if (!rows) {
+        *why = (select ? select->lastError() : registry.lastError()).text();
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < rows->rowCount(); ++i) {
+        if (rows->value(i, 0).toString() == accountNo)
+            return true;
+    }
+    return false;
+}
+
+// -1 for a name that is not a registered account set; the connection keeps
+// whatever it was bound to before.
+CallResult refuseAccountSet(Session &session, const QString &accountNo, const QString &why)
+{
+    session.context().events.add(QStringLiteral("%1 ConnectAct 返回 -1：“%2”%3").arg(session.peer(), accountNo, why));
+    return success(protocol::IntegerReply{-1});
+}
+
 } // namespace
 
 CallResult setFilter(Session &session, RemoteObject object, const protocol::SetFilterArgs &args)
@@ -77,17 +111,22 @@ CallResult connectAct(Session &session, RemoteObject, const protocol::ConnectAct
     SessionDatabase &business = session.business();
     // Once the business connection has opened it keeps its database: a second
     // ConnectAct never moves a client to another account set.
+    if (args.dataBaseType != 0 || context.config.databaseMode == DatabaseMode::Postgres)
+        return business.isOpen() ? success(protocol::IntegerReply{0}) : connectPostgres(session);
+    if (!common::isValidAccountFolder(args.dataBaseName))
+        return refuseAccountSet(session, args.dataBaseName, QStringLiteral("不能用作文件夹名"));
+    if (args.dataBaseName.compare(QLatin1String("Sample"), Qt::CaseInsensitive) == 0)
+        return refuseAccountSet(session, args.dataBaseName, QStringLiteral("是新帐套的模板，不是帐套"));
+    QString why;
+    const auto registered = isRegistered(session, args.dataBaseName, &why);
+    if (!registered)
+        return refuseAccountSet(session, args.dataBaseName, QStringLiteral("无法核对帐套注册库：") + why);
+    if (!*registered)
+        return refuseAccountSet(session, args.dataBaseName, QStringLiteral("不是注册的帐套"));
     if (business.isOpen())
         return success(protocol::IntegerReply{0});
-    if (args.dataBaseType != 0 || context.config.databaseMode == DatabaseMode::Postgres)
-        return connectPostgres(session);
-    if (!common::isValidAccountFolder(args.dataBaseName)) {
-        context.events.add(QStringLiteral("%1 ConnectAct：帐套编码“%2”不能用作文件夹名")
-                               .arg(session.peer(), args.dataBaseName));
-        return success(protocol::IntegerReply{-1});
-    }
-    // The file is not checked here: a missing account set shows when the
-    // connection first opens.
+    // The file is not checked here: a registered account set whose file is
+    // missing shows when the connection first opens.
     const QString path = context.paths.accountDatabase(args.dataBaseName);
     business.describe(db::ConnectionDescriptor::sqlite(path), databaseKey(path));
     session.setAccountNo(args.dataBaseName);

@@ -2,7 +2,13 @@
 
 #include "server/ClientConnection.h"
 
+#include "protocol/Messages.h"
+
 #include <QTcpSocket>
+
+#include <sys/socket.h>
+
+#include <memory>
 
 namespace qv::server {
 
@@ -12,6 +18,10 @@ namespace {
 // stops pinning a snapshot: the rest of the list moves aside and the database
 // can fold its journal back in.
 constexpr int kSnapshotSeconds = 30;
+// Connections over MaxConnections being told so at once, and how long each may
+// take to read the answer.
+constexpr int kMaxRefusing = 64;
+constexpr int kRefuseGraceMs = 2000;
 
 } // namespace
 
@@ -63,10 +73,51 @@ void Server::closeAll(const QString &reason)
 void Server::onNewConnection()
 {
     while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+        if (m_connections.size() >= m_context.config.maxConnections) {
+            refuse(socket);
+            continue;
+        }
         auto *connection = new ClientConnection(m_context, socket, this);
         connect(connection, &ClientConnection::finished, this, &Server::onFinished);
         m_connections.append(connection);
     }
+}
+
+void Server::refuse(QTcpSocket *socket)
+{
+    const int limit = m_context.config.maxConnections;
+    if (m_refused >= kMaxRefusing) {
+        // A flood: no answer, so that refusing costs nothing either.
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++m_refused;
+    const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+    m_context.events.add(QStringLiteral("%1 被拒绝：已有 %2 个连接（MaxConnections）").arg(peer).arg(limit));
+    socket->setParent(this);
+    // Whatever the peer sends is read and dropped: closing a socket with unread
+    // input resets the connection, and the peer could lose the answer below.
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    auto finished = std::make_shared<bool>(false);
+    const auto done = [this, socket, finished] {
+        if (*finished)
+            return;
+        *finished = true;
+        --m_refused;
+        socket->abort();
+        socket->deleteLater();
+    };
+    connect(socket, &QTcpSocket::disconnected, socket, done);
+    QTimer::singleShot(kRefuseGraceMs, socket, done);
+    socket->write(protocol::encodeMessageFrame(protocol::ProtocolError{
+        QStringLiteral("服务器的连接数已满（%1 个），请稍后再试").arg(limit)}));
+    socket->flush();
+    // Only the sending side is closed; the peer reads the answer and closes.
+    if (socket->bytesToWrite() == 0)
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    else
+        socket->disconnectFromHost();
 }
 
 void Server::onFinished(ClientConnection *connection)
@@ -83,10 +134,7 @@ void Server::sweep()
     const int idleSeconds = m_context.config.idleMinutes * 60;
     const QList<ClientConnection *> connections = m_connections;
     for (ClientConnection *connection : connections) {
-        if (connection->state() == ClientConnection::State::AwaitingHello
-            && connection->connectedAt().secsTo(now) >= m_context.config.helloSeconds)
-            connection->close(QStringLiteral("%1 秒内没有 hello").arg(m_context.config.helloSeconds));
-        else if (idleSeconds > 0 && connection->state() == ClientConnection::State::Ready
+        if (idleSeconds > 0 && connection->state() == ClientConnection::State::Ready
                  && connection->lastActivity().secsTo(now) >= idleSeconds)
             connection->close(QStringLiteral("空闲超过 %1 分钟").arg(m_context.config.idleMinutes));
         else if (connection->state() == ClientConnection::State::Ready

@@ -1,5 +1,6 @@
-// The listening side: accepts connections, gives each its ClientConnection,
-// and sweeps connections that never said hello or have been idle too long.
+// The listening side: accepts connections up to [Server] MaxConnections, gives
+// each its ClientConnection, refuses the excess with an error message, and
+// sweeps connections that have been idle too long.
 // Calls of all clients are served one at a time on this one event loop.
 #pragma once
 
@@ -8,6 +9,8 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTimer>
+
+class QTcpSocket;
 
 namespace qv::server {
 
@@ -30,12 +33,15 @@ public:
 private:
     void onNewConnection();
     void onFinished(ClientConnection *connection);
+    // A connection over [Server] MaxConnections: told why, then closed.
+    void refuse(QTcpSocket *socket);
     void sweep();
 
     ServerContext &m_context;
     QTcpServer m_listener;
     QList<ClientConnection *> m_connections;
     QTimer m_sweep;
+    int m_refused = 0; // refused connections still being told
 };
 
 } // namespace qv::server

@@ -125,6 +125,11 @@ std::optional<ServerConfig> ServerConfig::load(const QStringList &arguments, con
     config.limits.maxBuffered = config.limits.maxFrameSize + config.limits.maxFrameSize / 4;
     config.helloSeconds = std::max(1, ini.readInt(kSection, u"HelloSeconds", 30));
     config.idleMinutes = std::max(0, ini.readInt(kSection, u"IdleMinutes", 0));
+    config.maxConnections = ini.readInt(kSection, u"MaxConnections", 200);
+    if (config.maxConnections < 1) {
+        *error = QStringLiteral("[Server] MaxConnections=%1: use 1 or more").arg(config.maxConnections);
+        return std::nullopt;
+    }
     return config;
 }
 

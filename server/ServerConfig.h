@@ -7,15 +7,17 @@
 //   Port=6601              TCP port
 //   Database=file          file: ConnectAct's type chooses; postgres: every
 //                          account set is the PostgreSQL database of [Connection]
-//   MaxFrameMB=64          largest request frame a client may send
+//   MaxFrameMB=64          largest frame either side sends: a client's request,
+//                          the server's reply
 //   HelloSeconds=30        a connection that has not said hello by then is closed
+//   MaxConnections=200     connections served at once; one more is refused
 //   IdleMinutes=0          a client silent this long is disconnected (0: never)
 //
 // The command line wins over the file:
 //   --headless             no window and no tray icon (service managers, tests)
 //   --program-folder DIR   the folder holding data/ and the .ini files
 //   --address A, --port N  where to listen (port 0: any free port, printed on start)
-//   --log-file PATH        keeps a copy of the statement log text in PATH
+//   --log-file PATH        appends every statement of the log to PATH, oldest first
 #pragma once
 
 #include "protocol/Frame.h"
@@ -29,6 +31,9 @@
 namespace qv::server {
 
 inline constexpr quint16 kDefaultPort = 6601;
+// A peer's first frame is its hello, a few hundred bytes: until it has been
+// read, nobody unknown can make the server hold more than this.
+inline constexpr qint64 kHelloFrameLimit = 64 * 1024;
 
 enum class DatabaseMode {
     File,     // file databases; ConnectAct with a type other than 0 uses PostgreSQL
@@ -44,6 +49,7 @@ struct ServerConfig {
     QString logFile;
     int helloSeconds = 30;
     int idleMinutes = 0;
+    int maxConnections = 200;
     protocol::FrameLimits limits;
 
     // Reads the command line (arguments without the program name) and then

@@ -45,10 +45,10 @@ void Session::setCurrentStatement(const Provider &provider, const QString &state
 
 qint64 Session::addCursor(std::unique_ptr<OpenCursor> cursor)
 {
-    closeCursorOf(*cursor->provider);
+    if (m_cursors.size() >= size_t(kMaxCursors))
+        return 0;
     const qint64 id = m_nextCursor++;
     cursor->id = id;
-    m_cursorOfDataset.insert(cursor->provider, id);
     m_cursors.emplace(id, std::move(cursor));
     return id;
 }
@@ -59,6 +59,23 @@ OpenCursor *Session::cursor(qint64 id)
     return it == m_cursors.end() ? nullptr : it->second.get();
 }
 
+void Session::finishCursor(qint64 id, bool complete)
+{
+    const auto it = m_cursors.find(id);
+    if (it == m_cursors.end())
+        return;
+    if (!it->second->held) {
+        closeCursor(id);
+        return;
+    }
+    OpenCursor &open = *it->second;
+    if (open.cursor)
+        open.cursor->close();
+    open.cursor.reset();
+    open.pending.reset();
+    open.endOfData = complete;
+}
+
 void Session::closeCursor(qint64 id)
 {
     const auto it = m_cursors.find(id);
@@ -66,15 +83,7 @@ void Session::closeCursor(qint64 id)
         return;
     if (it->second->cursor)
         it->second->cursor->close();
-    m_cursorOfDataset.remove(it->second->provider);
     m_cursors.erase(it);
-}
-
-void Session::closeCursorOf(const Provider &provider)
-{
-    const auto it = m_cursorOfDataset.constFind(&provider);
-    if (it != m_cursorOfDataset.constEnd())
-        closeCursor(*it);
 }
 
 void Session::closeCursors()
@@ -84,19 +93,26 @@ void Session::closeCursors()
             entry.second->cursor->close();
     }
     m_cursors.clear();
-    m_cursorOfDataset.clear();
 }
 
 void Session::closeBusiness()
 {
+    // A held cursor keeps naming its statement; only the rows it had not
+    // handed out yet are lost (a later Fetch says so).
     for (auto it = m_cursors.begin(); it != m_cursors.end();) {
-        if (!it->second->provider->onRegistry()) {
-            if (it->second->cursor)
-                it->second->cursor->close();
-            m_cursorOfDataset.remove(it->second->provider);
-            it = m_cursors.erase(it);
-        } else {
+        OpenCursor &open = *it->second;
+        if (open.provider->onRegistry()) {
             ++it;
+            continue;
+        }
+        if (open.cursor)
+            open.cursor->close();
+        if (open.held) {
+            open.cursor.reset();
+            open.pending.reset();
+            ++it;
+        } else {
+            it = m_cursors.erase(it);
         }
     }
     m_business.close();

@@ -1,9 +1,10 @@
 // One connected client: its module instances' state. The business module
 // (TDatas) owns the registry and business connections; the report module
 // (TDatasBb) runs on the same business connection. Per dataset the session
-// keeps the filter of SetFilter, the current statement (the client's last one,
-// or the dataset's own) and at most one open cursor. Everything is freed, and
-// an open transaction rolled back, when the client disconnects.
+// keeps the filter of SetFilter and the current statement (the client's last
+// one, or the dataset's own); cursors are the session's, any number of them on
+// one dataset, each with the statement it was opened on. Everything is freed,
+// and an open transaction rolled back, when the client disconnects.
 #pragma once
 
 #include "server/DatasetFields.h"
@@ -19,13 +20,18 @@
 
 namespace qv::server {
 
-// A cursor a client reads in packets.
+// A cursor a client reads in packets. A held cursor outlives its last row (the
+// database cursor is gone, `cursor` is null): it names the statement its rows
+// came from, for the blob fetches and saves of those rows.
 struct OpenCursor {
     qint64 id = 0;
     const Provider *provider = nullptr;
+    QString statement; // as the client named it, before any filter
     std::unique_ptr<sql::RunCursor> cursor;
     QList<DatasetField> fields;
     bool includeBlobs = false;
+    bool held = false;
+    bool endOfData = false;         // every row has been handed out
     std::optional<db::Row> pending; // read ahead, so the end is known exactly
 };
 
@@ -62,11 +68,18 @@ public:
     QString currentStatement(const Provider &provider) const;
     void setCurrentStatement(const Provider &provider, const QString &statement);
 
-    // Takes the cursor, closing the dataset's earlier one; answers its id.
+    // A client that never releases its cursors is stopped here rather than
+    // left to exhaust the server.
+    static constexpr int kMaxCursors = 1024;
+    // Takes the cursor and answers its id; cursors of the same dataset stay
+    // open side by side. 0 when the session already holds kMaxCursors.
     qint64 addCursor(std::unique_ptr<OpenCursor> cursor);
     OpenCursor *cursor(qint64 id);
+    // Ends the database cursor of an open: after its last row (complete), or
+    // when reading failed. A held cursor stays as the name of its statement;
+    // an incomplete one answers later fetches with an error.
+    void finishCursor(qint64 id, bool complete = true);
     void closeCursor(qint64 id);
-    void closeCursorOf(const Provider &provider);
     void closeCursors();
     int cursorCount() const { return int(m_cursors.size()); }
 
@@ -89,7 +102,6 @@ private:
     QHash<const Provider *, QString> m_filters;
     QHash<const Provider *, QString> m_statements;
     std::map<qint64, std::unique_ptr<OpenCursor>> m_cursors;
-    QHash<const Provider *, qint64> m_cursorOfDataset;
     qint64 m_nextCursor = 1;
 };
 

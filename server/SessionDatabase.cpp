@@ -10,6 +10,8 @@ protocol::ErrorInfo toErrorInfo(const sql::RunError &error)
         return protocol::ErrorInfo(error.text(), QStringLiteral("translate"), error.translation.line,
                                    error.translation.column);
     }
+    if (error.stage == sql::RunError::Stage::Refused)
+        return protocol::ErrorInfo(error.text(), QStringLiteral("guard"));
     return protocol::ErrorInfo(error.text(), QStringLiteral("database"));
 }
 
@@ -74,6 +76,9 @@ sql::SqlRunner *SessionDatabase::open(protocol::ErrorInfo *error)
     }
     m_translator = m_translators.get(m_key, m_kind, *connection);
     m_runner = std::make_unique<sql::SqlRunner>(std::move(connection), *m_translator);
+    // A client reaches its own account set (or the registry) and no other file
+    // the server could open: another account set, the template, anything else.
+    m_runner->setOtherDatabasesAllowed(false);
     return m_runner.get();
 }
 

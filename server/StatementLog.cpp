@@ -1,5 +1,7 @@
 #include "server/StatementLog.h"
 
+#include <algorithm>
+
 namespace qv::server {
 
 bool StatementLog::isRefused(const QString &statement)
@@ -30,8 +32,7 @@ void StatementLog::prepend(QString entry)
         m_entries.pop_back();
     }
     m_textIsCurrent = false;
-    if (m_listener)
-        m_listener(text());
+    notify(m_entries.front());
 }
 
 const QString &StatementLog::text() const
@@ -56,8 +57,51 @@ void StatementLog::clear()
     m_characters = 0;
     m_text.clear();
     m_textIsCurrent = true;
-    if (m_listener)
-        m_listener(m_text);
+    notify(QString());
+}
+
+int StatementLog::addListener(Listener listener)
+{
+    const int handle = m_nextHandle++;
+    m_listeners.emplace_back(handle, std::move(listener));
+    return handle;
+}
+
+void StatementLog::removeListener(int handle)
+{
+    std::erase_if(m_listeners, [handle](const auto &entry) { return entry.first == handle; });
+}
+
+void StatementLog::notify(const QString &entry)
+{
+    for (const auto &[handle, listener] : m_listeners)
+        listener(entry);
+}
+
+StatementLogFile::StatementLogFile(StatementLog &log) : m_log(log) {}
+
+StatementLogFile::~StatementLogFile()
+{
+    if (m_handle)
+        m_log.removeListener(m_handle);
+}
+
+bool StatementLogFile::open(const QString &path, QString *error)
+{
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        *error = QStringLiteral("cannot write the log file %1: %2").arg(path, m_file.errorString());
+        return false;
+    }
+    if (!m_handle) {
+        m_handle = m_log.addListener([this](const QString &entry) {
+            if (entry.isEmpty())
+                return;
+            m_file.write(entry.toUtf8());
+            m_file.flush();
+        });
+    }
+    return true;
 }
 
 } // namespace qv::server

@@ -2,6 +2,8 @@
 //
 //   QvServer [--headless] [--program-folder DIR] [--address A] [--port N] [--log-file PATH]
 //
+// --log-file appends every statement of the log to PATH, oldest first.
+//
 // On a desktop it runs hidden with a tray icon; with --headless, or where no
 // display exists, it runs without window and tray and writes its messages to
 // stderr. See ServerConfig.h for QvServer.ini's [Server] section.
@@ -13,7 +15,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,18 +37,6 @@ void toStderr(const QString &line)
 {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
-}
-
-// Keeps a copy of the log text in a file, for people and tests without the window.
-void mirrorLog(StatementLog &log, const QString &path)
-{
-    log.setListener([path](const QString &text) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.toUtf8());
-            file.commit();
-        }
-    });
 }
 
 } // namespace
@@ -87,8 +76,11 @@ int main(int argc, char **argv)
         shell = std::make_unique<DesktopShell>(context);
     else
         context.events.setListener(toStderr);
-    if (!config->logFile.isEmpty())
-        mirrorLog(context.statementLog, config->logFile);
+    StatementLogFile logFile(context.statementLog);
+    if (!config->logFile.isEmpty() && !logFile.open(config->logFile, &error)) {
+        toStderr(QStringLiteral("QvServer: %1").arg(error));
+        return 2;
+    }
 
     Server server(context);
     if (!server.listen(&error)) {

@@ -23,7 +23,8 @@ DesktopShell::DesktopShell(ServerContext &context, QObject *parent)
     : QObject(parent), m_context(context), m_window(std::make_unique<MainWindow>())
 {
     context.linkPrompt = this;
-    context.statementLog.setListener([this](const QString &) { m_logChanged = true; });
+    // One listener among others (a log file may follow the log as well).
+    m_logListener = context.statementLog.addListener([this](const QString &) { m_logChanged = true; });
     context.events.setListener([this](const QString &line) { m_window->appendMessage(line); });
     connect(m_window.get(), &MainWindow::clearLogRequested, this, [this] { m_context.statementLog.clear(); });
     connect(m_window.get(), &MainWindow::closed, qApp, &QCoreApplication::quit);
@@ -53,7 +54,7 @@ DesktopShell::DesktopShell(ServerContext &context, QObject *parent)
 DesktopShell::~DesktopShell()
 {
     m_context.linkPrompt = nullptr;
-    m_context.statementLog.setListener({});
+    m_context.statementLog.removeListener(m_logListener);
     m_context.events.setListener({});
 }
 

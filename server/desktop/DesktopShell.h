@@ -35,6 +35,7 @@ private:
     QMenu m_menu;
     QTimer m_refresh; // the log area follows the log a few times a second
     bool m_logChanged = false;
+    int m_logListener = 0;
 };
 
 // The application object of the desktop program, titled "澜石进销存服务器".

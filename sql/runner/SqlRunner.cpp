@@ -185,6 +185,12 @@ std::optional<TranslateResult> SqlRunner::translate(QStringView sql, RunError *e
         }
         return std::nullopt;
     }
+    if (!result.attachments.isEmpty() && !m_otherDatabasesAllowed) {
+        db::Error refused;
+        refused.message = QString::fromUtf8(kOtherDatabaseRefused);
+        engineFailure(error, refused, RunError::Stage::Refused);
+        return std::nullopt;
+    }
     return result;
 }
 

@@ -14,7 +14,9 @@
 namespace qv::sql {
 
 struct RunError {
-    enum class Stage { Open, Translate, Attach, Execute };
+    // Refused: the statement names another database file where that is not
+    // allowed (SqlRunner::setOtherDatabasesAllowed).
+    enum class Stage { Open, Translate, Refused, Attach, Execute };
     Stage stage = Stage::Execute;
     TranslateError translation; // Stage::Translate
     db::Error engine;           // the other stages
@@ -61,6 +63,13 @@ public:
                                            RunError *error);
     SqlRunner(std::unique_ptr<db::Connection> connection, Translator &translator);
 
+    // Whether a statement may name another database file ([...;DATABASE=path]),
+    // which is attached for that statement. Allowed unless turned off: qvsql
+    // and the upgrade tool read old files this way; the server's client
+    // sessions turn it off, so a client reaches no file but its own account set.
+    void setOtherDatabasesAllowed(bool allowed) { m_otherDatabasesAllowed = allowed; }
+    bool otherDatabasesAllowed() const { return m_otherDatabasesAllowed; }
+
     db::Connection &connection() { return *m_connection; }
     Translator &translator() { return m_translator; }
     Engine engine() const;
@@ -87,7 +96,11 @@ private:
 
     std::unique_ptr<db::Connection> m_connection;
     Translator &m_translator;
+    bool m_otherDatabasesAllowed = true;
 };
+
+// The text of a refused reference to another database file.
+inline constexpr const char *kOtherDatabaseRefused = "不允许访问其他数据库文件";
 
 // The dialect's type of a value kind an engine reports for a column; Unknown
 // when the engine gave none (ValueKind::Null).

@@ -38,6 +38,11 @@ protected:
 
     QString log() const { return readText(s_folder->logFile()); }
 
+public:
+    static QString registryPath() { return s_folder->file(QStringLiteral("data/QvSys.mdb")); }
+
+protected:
+
     static ProgramFolder *s_folder;
     static ServerProcess *s_server;
     Client m_client;
@@ -45,6 +50,17 @@ protected:
 
 ProgramFolder *RemoteMethods::s_folder = nullptr;
 ServerProcess *RemoteMethods::s_server = nullptr;
+
+// Lists an account set in the registry without making its folder.
+void registerAccountSet(const QString &accountNo)
+{
+    auto registry = db::openConnection(
+        db::ConnectionDescriptor::sqlite(RemoteMethods::registryPath()));
+    ASSERT_TRUE(registry);
+    registry->exec(QStringLiteral("DELETE FROM Act_QVSys WHERE AccountNo = '%1'").arg(accountNo));
+    ASSERT_TRUE(registry->exec(QStringLiteral("INSERT INTO Act_QVSys (CompanyCode, AccountNo, AccountName) "
+                                              "VALUES ('test', '%1', 'test')").arg(accountNo)));
+}
 
 qint64 accounts(Client &client)
 {
@@ -106,22 +122,57 @@ TEST_F(RemoteMethods, ChangesToTheRegistryAreSavedAndNotLogged)
     EXPECT_FALSE(log().contains(QStringLiteral("VersionInfor")));
 }
 
-TEST_F(RemoteMethods, ConnectActBindsTheBusinessConnectionOnce)
+TEST_F(RemoteMethods, ConnectActBindsRegisteredAccountSetsOnly)
 {
-    // A folder that does not exist still answers 0; the first use fails.
+    // Registered without a file: ConnectAct answers 0 and the first use fails.
+    registerAccountSet(QStringLiteral("009"));
     EXPECT_EQ(m_client.connectAct(QStringLiteral("009")), 0);
     EXPECT_FALSE(m_client.openAll(QStringLiteral("pCk")).ok());
     // Not opened yet, so a second ConnectAct still moves the client.
     EXPECT_EQ(m_client.connectAct(QStringLiteral("001")), 0);
-    ASSERT_TRUE(m_client.openAll(QStringLiteral("pCk")).ok());
+
+    // Nothing but a registered account set binds: not the template every new
+    // account set is copied from, not another folder holding a database, not
+    // a name that cannot be a folder. The earlier binding stays.
+    QDir().mkpath(s_folder->file(QStringLiteral("data/stray")));
+    QFile::copy(s_folder->file(QStringLiteral("data/Sample/QvData.mdb")), s_folder->file(QStringLiteral("data/stray/QvData.mdb")));
+    for (const char *name : {"Sample", "sample", "stray", "002", "../001", "", "a/b", ".."})
+        EXPECT_EQ(m_client.connectAct(QString::fromUtf8(name)), -1) << name;
+    const auto hp = m_client.openAll(QStringLiteral("pHp"));
+    ASSERT_TRUE(hp.ok()) << qPrintable(hp.error.describe());
+    EXPECT_EQ(hp->rows.size(), 48) << "still the demo account set";
+
     // Once open, the connection keeps its account set.
     EXPECT_EQ(m_client.connectAct(QStringLiteral("009")), 0);
-    EXPECT_TRUE(m_client.openAll(QStringLiteral("pCk")).ok());
+    EXPECT_TRUE(m_client.openAll(QStringLiteral("pHp")).ok());
+    EXPECT_TRUE(s_server->messages().contains(QStringLiteral("不是注册的帐套")));
+}
 
-    Client other;
-    ASSERT_TRUE(other.connect(s_server->port()));
-    for (const char *bad : {"../001", "", "a/b", ".."})
-        EXPECT_EQ(other.connectAct(QString::fromUtf8(bad)), -1) << bad;
+// A client reaches its own account set and nothing else: a statement naming
+// another database file is refused before anything is attached.
+TEST_F(RemoteMethods, StatementsNamingAnotherDatabaseFileAreRefused)
+{
+    ASSERT_EQ(m_client.connectAct(QStringLiteral("001")), 0);
+    const QString other = QStringLiteral("[MS Access;DATABASE=%1;PWD=ferntide]")
+                              .arg(s_folder->file(QStringLiteral("data/Sample/QvData.mdb")));
+    const QString statements[] = {
+        QStringLiteral("select count(*) from %1.[HP]").arg(other),
+        QStringLiteral("insert into CK (ID, MC) select ID + 800000, PM from %1.[HP]").arg(other),
+    };
+    for (const QString &statement : statements) {
+        const auto executed = m_client.call(protocol::ExecuteArgs{std::nullopt, statement, {}});
+        ASSERT_FALSE(executed.ok()) << qPrintable(statement);
+        EXPECT_EQ(executed.error.text, QStringLiteral("不允许访问其他数据库文件"));
+        EXPECT_EQ(executed.error.phase, QStringLiteral("guard"));
+        const auto opened = m_client.openAll(QStringLiteral("pTmp"), statement);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error.text, QStringLiteral("不允许访问其他数据库文件"));
+    }
+    EXPECT_EQ(m_client.scalar(QStringLiteral("select count(*) from CK where ID > 800000")).toLongLong(), 0);
+    // The registry's datasets are held to the same rule.
+    const auto registry = m_client.openAll(QStringLiteral("pAccountTemp"), statements[0]);
+    ASSERT_FALSE(registry.ok());
+    EXPECT_EQ(registry.error.text, QStringLiteral("不允许访问其他数据库文件"));
 }
 
 TEST_F(RemoteMethods, ServerModeWithoutSettingsFailsHeadlessAndSaysWhy)
@@ -188,22 +239,28 @@ TEST_F(RemoteMethods, EveryBusinessStatementPassesTheLogAndItsGuardFirst)
         if (c.refused) {
             ASSERT_FALSE(reply.ok()) << c.statement;
             EXPECT_EQ(reply.error.phase, QStringLiteral("guard"));
-            EXPECT_TRUE(text.startsWith(QStringLiteral("Not Execute: ") + statement + QStringLiteral("\n\n"))) << qPrintable(text.left(200));
+            EXPECT_TRUE(text.endsWith(QStringLiteral("Not Execute: ") + statement + QStringLiteral("\n\n"))) << qPrintable(text.right(200));
         } else {
             EXPECT_NE(reply.error.phase, QStringLiteral("guard")) << c.statement;
-            EXPECT_TRUE(text.startsWith(statement + QStringLiteral("\n\n"))) << qPrintable(text.left(200));
+            EXPECT_TRUE(text.endsWith(statement + QStringLiteral("\n\n"))) << qPrintable(text.right(200));
         }
     }
     EXPECT_EQ(m_client.scalar(QStringLiteral("select count(*) from AppLog where uName = 'guard'")).toLongLong(), 1);
 
-    // The log keeps its newest 10240 characters.
+    // The window keeps the newest 10240 characters; the log file is appended
+    // to and keeps every statement, oldest first.
     const QString filler(3000, QLatin1Char('x'));
+    const qsizetype before = log().size();
     for (int i = 0; i < 5; ++i)
         m_client.exec(QStringLiteral("select '%1' as A%2 from CK").arg(filler).arg(i));
     const QString text = log();
-    EXPECT_EQ(text.size(), 10240);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("select '%1' as A4 from CK").arg(filler)));
-    EXPECT_FALSE(text.contains(QStringLiteral("as A0 ")));
+    EXPECT_GT(text.size(), before + 5 * 3000);
+    qsizetype at = before;
+    for (int i = 0; i < 5; ++i) {
+        const qsizetype found = text.indexOf(QStringLiteral("select '%1' as A%2 from CK\n\n").arg(filler).arg(i), at);
+        EXPECT_GE(found, at) << "statement " << i;
+        at = std::max(at, found);
+    }
 }
 
 TEST_F(RemoteMethods, BackupWritesCodePage936AndTwoInOneSecondShareTheFile)

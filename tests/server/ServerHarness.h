@@ -80,6 +80,10 @@ private:
 
 class Client {
 public:
+    Client() = default;
+    // A client that reads larger replies than the default frame limit allows.
+    explicit Client(protocol::FrameLimits limits) : m_channel(limits) {}
+
     bool connect(quint16 port, const QString &name = QStringLiteral("test"));
     protocol::Channel &channel() { return m_channel; }
 

@@ -2,10 +2,21 @@
 #include "server/LinkSettings.h"
 #include "server/StatementLog.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qv::server;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 TEST(StatementLog, GuardRefusesOnlyUpdatesWithoutSet)
 {
@@ -34,12 +45,12 @@ TEST(StatementLog, GuardRefusesOnlyUpdatesWithoutSet)
 TEST(StatementLog, NewestFirstKeepingTenThousandCharacters)
 {
     StatementLog log;
-    QString seen;
-    log.setListener([&seen](const QString &text) { seen = text; });
+    QStringList seen;
+    log.addListener([&seen](const QString &entry) { seen << entry; });
     EXPECT_TRUE(log.admit(QStringLiteral("select 1")));
     EXPECT_FALSE(log.admit(QStringLiteral("update T where 1=1")));
     EXPECT_EQ(log.text(), QStringLiteral("Not Execute: update T where 1=1\n\nselect 1\n\n"));
-    EXPECT_EQ(seen, log.text());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("select 1\n\n"), QStringLiteral("Not Execute: update T where 1=1\n\n")}));
 
     const QString big(6000, QLatin1Char('x'));
     log.admit(QStringLiteral("select 'old'"));
@@ -50,6 +61,46 @@ TEST(StatementLog, NewestFirstKeepingTenThousandCharacters)
     EXPECT_FALSE(log.text().contains(QStringLiteral("'old'"))) << "the oldest text goes first";
     log.clear();
     EXPECT_TRUE(log.text().isEmpty());
+}
+
+// The log file gets each entry appended, oldest first, beside any other
+// listener; what was in the file stays, and clearing the log leaves it alone.
+TEST(StatementLog, TheLogFileIsAppendedToBesideOtherListeners)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("statement.log"));
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("from an earlier run\n\n");
+    }
+    StatementLog log;
+    int heard = 0;
+    const int handle = log.addListener([&heard](const QString &) { ++heard; });
+    {
+        StatementLogFile file(log);
+        QString error;
+        ASSERT_TRUE(file.open(path, &error)) << qPrintable(error);
+        log.admit(QStringLiteral("select 1"));
+        log.admit(QStringLiteral("update T where 1=1"));
+        // Readable while the server runs, not only once it has ended.
+        EXPECT_EQ(QString::fromUtf8(readAll(path)),
+                  QStringLiteral("from an earlier run\n\nselect 1\n\nNot Execute: update T where 1=1\n\n"));
+        log.clear();
+        log.admit(QStringLiteral("select 2"));
+    }
+    log.admit(QStringLiteral("select 3")); // the file has gone
+    EXPECT_EQ(QString::fromUtf8(readAll(path)),
+              QStringLiteral("from an earlier run\n\nselect 1\n\nNot Execute: update T where 1=1\n\nselect 2\n\n"));
+    EXPECT_EQ(heard, 5) << "four entries and the clearing";
+    log.removeListener(handle);
+    log.admit(QStringLiteral("select 4"));
+    EXPECT_EQ(heard, 5);
+
+    StatementLogFile unwritable(log);
+    QString error;
+    EXPECT_FALSE(unwritable.open(dir.filePath(QStringLiteral("no/such/folder/statement.log")), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(LinkSettings, MissingFileMeansTheLocalServerWithIntegratedSecurity)

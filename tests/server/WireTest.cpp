@@ -1,10 +1,13 @@
 // The wire as a hostile or careless client sees it: broken frames and messages
 // are answered with an error message and close that connection only; failed
-// calls keep the connection.
+// calls keep the connection. Limits come with their reason: the hello's frame
+// limit, growing call ids, HelloSeconds, MaxConnections and MaxFrameMB.
 #include "ServerHarness.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtEndian>
 
 using namespace qv;
@@ -241,4 +244,145 @@ TEST_F(Wire, FailedCallsKeepTheConnection)
     EXPECT_FALSE(client.call(protocol::FetchArgs{4242, 10}).ok());
     EXPECT_TRUE(client.channel().isConnected());
     EXPECT_TRUE(client.call(protocol::GetServerDateArgs{}).ok());
+}
+
+// A peer is held to a small frame limit until its hello has been read; a call
+// sent right behind the hello, in the same write, already has the full limit.
+TEST_F(Wire, TheHelloHasASmallFrameLimitOfItsOwn)
+{
+    {
+        RawClient raw(s_server->port());
+        raw.send(header(100 * 1024));
+        expectProtocolError(raw, "first frame");
+    }
+    RawClient raw(s_server->port());
+    const QString statement = QStringLiteral("select '%1' as A from CK").arg(QString(100 * 1024, QLatin1Char('x')));
+    raw.send(protocol::encodeMessageFrame(protocol::Hello{1, {QStringLiteral("ZurI.datas")}, QStringLiteral("eager")})
+             + protocol::encodeMessageFrame(protocol::Call{1, RemoteObject::Business,
+                                                           protocol::ExecuteArgs{std::nullopt, statement, {}}}));
+    const auto hello = raw.next();
+    ASSERT_TRUE(hello && std::holds_alternative<protocol::HelloReply>(*hello));
+    // Not bound to an account set, so the call fails; the connection stays.
+    const auto reply = raw.next();
+    ASSERT_TRUE(reply.has_value());
+    const auto *result = std::get_if<protocol::Result>(&*reply);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->id, 1u);
+    EXPECT_FALSE(result->ok);
+    EXPECT_EQ(raw.socket().state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(Wire, CallIdsMustGrow)
+{
+    RawClient raw(s_server->port());
+    raw.hello();
+    for (quint64 id : {5u, 9u}) {
+        raw.sendMessage(protocol::Call{id, RemoteObject::Business, protocol::GetServerDateArgs{}});
+        const auto reply = raw.next();
+        ASSERT_TRUE(reply.has_value());
+        const auto *result = std::get_if<protocol::Result>(&*reply);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->id, id) << "gaps are allowed";
+    }
+    raw.sendMessage(protocol::Call{9, RemoteObject::Business, protocol::GetServerDateArgs{}});
+    expectProtocolError(raw, "not greater");
+}
+
+namespace {
+
+// A server of its own with the given [Server] settings.
+struct ConfiguredServer {
+    explicit ConfiguredServer(const QString &settings)
+    {
+        if (!folder.isValid())
+            return;
+        folder.writeIni(QStringLiteral("[Server]\n") + settings);
+        started = process.start(folder.path());
+    }
+    ProgramFolder folder;
+    ServerProcess process;
+    bool started = false;
+};
+
+} // namespace
+
+// HelloSeconds, MaxConnections and MaxFrameMB as a client meets them.
+TEST(WireSettings, SilentPeersExcessConnectionsAndRepliesOverTheLimitAreRefusedWithAReason)
+{
+    ConfiguredServer server(QStringLiteral("HelloSeconds=1\nMaxConnections=2\nMaxFrameMB=1\n"));
+    ASSERT_TRUE(server.started);
+    const quint16 port = server.process.port();
+
+    {
+        // A peer that never says hello is told why and closed within a second
+        // of the setting.
+        QElapsedTimer clock;
+        clock.start();
+        RawClient silent(port);
+        const auto message = silent.next(5000);
+        ASSERT_TRUE(message.has_value()) << "closed without an error message";
+        const auto *error = std::get_if<protocol::ProtocolError>(&*message);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->text.contains(QStringLiteral("hello"))) << qPrintable(error->text);
+        EXPECT_TRUE(silent.closedByServer(2000));
+        EXPECT_GE(clock.elapsed(), 900);
+        EXPECT_LT(clock.elapsed(), 2500);
+    }
+
+    Client first;
+    ASSERT_TRUE(first.connect(port));
+    ASSERT_EQ(first.connectAct(QStringLiteral("001")), 0);
+    // Replies are held to MaxFrameMB: a reply over it fails, the connection stays.
+    const auto big = first.openAll(QStringLiteral("pTmp"), QStringLiteral("select space(600000) & space(600000) as A from CK"));
+    ASSERT_FALSE(big.ok());
+    EXPECT_TRUE(big.error.text.contains(QStringLiteral("结果太大"))) << qPrintable(big.error.text);
+    EXPECT_TRUE(first.call(protocol::GetServerDateArgs{}).ok());
+
+    // The second connection fills the server; a third is told so and closed.
+    auto second = std::make_unique<RawClient>(port);
+    second->hello();
+    {
+        RawClient third(port);
+        const auto message = third.next(5000);
+        ASSERT_TRUE(message.has_value());
+        const auto *error = std::get_if<protocol::ProtocolError>(&*message);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->text.contains(QStringLiteral("连接数已满"))) << qPrintable(error->text);
+        EXPECT_TRUE(third.closedByServer(5000));
+    }
+    protocol::Channel refused;
+    EXPECT_FALSE(refused.connectTo(QStringLiteral("127.0.0.1"), port, {QStringLiteral("ZurI.datas")}, 5000));
+    EXPECT_TRUE(refused.lastError().text.contains(QStringLiteral("连接数已满"))) << qPrintable(refused.lastError().text);
+    EXPECT_TRUE(first.call(protocol::GetServerDateArgs{}).ok()) << "the connections served are not disturbed";
+
+    // A place that comes free is taken again.
+    second.reset();
+    bool admitted = false;
+    for (int attempt = 0; attempt < 50 && !admitted; ++attempt) {
+        protocol::Channel again;
+        admitted = again.connectTo(QStringLiteral("127.0.0.1"), port, {QStringLiteral("ZurI.datas")}, 5000);
+        if (!admitted)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(admitted);
+    EXPECT_TRUE(server.process.messages().contains(QStringLiteral("MaxConnections")));
+}
+
+// A reply larger than the built-in 64 MiB goes out when MaxFrameMB allows it.
+TEST(WireSettings, RepliesMayBeAsLargeAsMaxFrameMB)
+{
+    ConfiguredServer server(QStringLiteral("MaxFrameMB=80\n"));
+    ASSERT_TRUE(server.started);
+    protocol::FrameLimits limits;
+    limits.maxFrameSize = 80 * 1024 * 1024;
+    limits.maxBuffered = 100 * 1024 * 1024;
+    Client client(limits);
+    ASSERT_TRUE(client.connect(server.process.port()));
+    ASSERT_EQ(client.connectAct(QStringLiteral("001")), 0);
+    const auto rows = client.openAll(QStringLiteral("pTmp"), QStringLiteral("select ID, space(710000) & space(710000) as A from HP"));
+    ASSERT_TRUE(rows.ok()) << qPrintable(rows.error.describe());
+    qint64 characters = 0;
+    for (const protocol::Row &row : rows->rows)
+        characters += row.value(1).toString().size();
+    EXPECT_GT(characters, qint64(64) * 1024 * 1024);
 }

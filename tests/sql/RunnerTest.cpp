@@ -276,6 +276,44 @@ TEST_P(Runner, CopiesATableOfAnotherDatabaseFile)
     EXPECT_EQ(attached->rowCount(), 1);
 }
 
+// The server's sessions turn references to other files off: such a statement
+// is refused before anything is attached, whatever its kind.
+TEST_P(Runner, ReferencesToAnotherDatabaseFileCanBeTurnedOff)
+{
+    if (GetParam() == Engine::Postgres)
+        GTEST_SKIP() << "PostgreSQL never reads another file";
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(otherDir.isValid());
+    const QString otherPath = otherDir.filePath(QStringLiteral("other.db"));
+    {
+        auto connection = db::openConnection(db::ConnectionDescriptor::sqlite(otherPath, true));
+        ASSERT_TRUE(connection);
+        QString error;
+        ASSERT_TRUE(createTables(*connection, &error)) << qPrintable(error);
+    }
+    EXPECT_TRUE(m_runner->otherDatabasesAllowed()) << "allowed unless turned off (qvsql, the upgrade)";
+    m_runner->setOtherDatabasesAllowed(false);
+    const QString other = QStringLiteral("[MS Access;DATABASE=%1]").arg(otherPath);
+    const QString statements[] = {
+        QStringLiteral("select * from %1.[HP]").arg(other),
+        QStringLiteral("insert into HP (ID, BH) select ID, BH from %1.[HP]").arg(other),
+        QStringLiteral("select ID from HP where ID in (select ID from %1.[HP])").arg(other),
+    };
+    for (const QString &statement : statements) {
+        RunError error;
+        EXPECT_FALSE(m_runner->run(statement, &error)) << qPrintable(statement);
+        EXPECT_EQ(error.stage, RunError::Stage::Refused);
+        EXPECT_EQ(error.text(), QString::fromUtf8(kOtherDatabaseRefused));
+        EXPECT_FALSE(m_runner->openCursor(statement, &error));
+        EXPECT_FALSE(m_runner->translate(statement, &error));
+    }
+    const auto attached = m_runner->connection().query(QStringLiteral("PRAGMA database_list"));
+    ASSERT_TRUE(attached);
+    EXPECT_EQ(attached->rowCount(), 1);
+    RunError error;
+    EXPECT_TRUE(m_runner->run(QStringLiteral("select ID from HP"), &error)) << qPrintable(error.text());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Runner, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const ::testing::TestParamInfo<Engine> &info) {
                              return info.param == Engine::Sqlite ? std::string("SQLite") : std::string("PostgreSQL");
