@@ -2,51 +2,82 @@
 
 #include "client/core/dataset/DisplayFormat.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qv::client {
 
-double fifoUnitCost(const QList<ReceiptLayer> &layers, double alreadyIssued, double quantity)
+QuantityUnits quantityUnits(double quantity)
 {
-    double toCost = quantity; // R
-    double cost = 0;          // C
-    double unit = 0;          // U
-    double toSkip = alreadyIssued;
+    // Far beyond any stock quantity, and still inside what llround can answer.
+    constexpr double kLimit = 4e18;
+    const double units = quantity * kUnitsPerQuantity;
+    if (std::isnan(units))
+        return 0;
+    return QuantityUnits(std::llround(std::clamp(units, -kLimit, kLimit)));
+}
+
+namespace {
+
+double quantityOf(QuantityUnits units)
+{
+    return double(units) / kUnitsPerQuantity;
+}
+
+// The walk itself, on exact quantities.
+double walkLayers(const QList<ReceiptLayer> &layers, QuantityUnits alreadyIssued, QuantityUnits wanted)
+{
+    QuantityUnits toCost = wanted; // R
+    double cost = 0;               // C
+    double unit = 0;               // U
+    QuantityUnits toSkip = alreadyIssued;
     bool skipping = true;
     for (const ReceiptLayer &layer : layers) {
+        const QuantityUnits size = quantityUnits(layer.quantity);
         if (skipping) {
-            if (layer.quantity <= toSkip) {
-                toSkip -= layer.quantity;
+            if (size <= toSkip) {
+                toSkip -= size;
                 continue;
             }
-            const double left = layer.quantity - toSkip;
+            const QuantityUnits left = size - toSkip;
             if (toCost <= left)
                 return layer.price;
-            cost = layer.price * left;
+            cost = layer.price * quantityOf(left);
             unit = layer.price;
             toCost -= left;
             skipping = false;
             continue;
         }
-        if (layer.quantity > toCost) {
-            cost += layer.price * toCost;
-            return cost / quantity;
+        if (size > toCost) {
+            cost += layer.price * quantityOf(toCost);
+            return cost / quantityOf(wanted);
         }
-        cost += layer.price * layer.quantity;
-        toCost -= layer.quantity;
-        const double covered = quantity - toCost;
-        unit = covered == 0 ? 0 : cost / covered;
+        cost += layer.price * quantityOf(size);
+        toCost -= size;
+        const QuantityUnits covered = wanted - toCost;
+        unit = covered == 0 ? 0 : cost / quantityOf(covered);
     }
     return unit;
+}
+
+} // namespace
+
+double fifoUnitCost(const QList<ReceiptLayer> &layers, double alreadyIssued, double quantity)
+{
+    return walkLayers(layers, quantityUnits(alreadyIssued), quantityUnits(quantity));
 }
 
 double fifoUnitCostFromNewest(const FifoTotals &totals, double quantity,
                               const std::function<bool(ReceiptLayer &)> &next)
 {
-    // Layers read past the one where what is left begins, so that the usual
-    // walk (not a sum compared in another order) decides every boundary.
+    // Layers read past the one where what is left begins: the sums come from
+    // the server as doubles, and a margin keeps a last-digit difference
+    // between its sum and the layers' own from cutting the read short.
     constexpr int kMargin = 2;
-    const double left = totals.received - totals.issued;
+    const QuantityUnits issued = quantityUnits(totals.issued);
+    const QuantityUnits left = quantityUnits(totals.received) - issued;
     QList<ReceiptLayer> newestFirst;
-    double read = 0;
+    QuantityUnits read = 0;
     int beyond = -1;
     bool atOldest = false;
     ReceiptLayer layer;
@@ -56,14 +87,14 @@ double fifoUnitCostFromNewest(const FifoTotals &totals, double quantity,
             break;
         }
         newestFirst.append(layer);
-        read += layer.quantity;
+        read += quantityUnits(layer.quantity);
         if (beyond >= 0 || read >= left)
             ++beyond;
     }
     const QList<ReceiptLayer> oldestFirst(newestFirst.crbegin(), newestFirst.crend());
     // The layers not read were all used up by earlier issues.
-    const double skip = atOldest ? totals.issued : totals.issued - (totals.received - read);
-    return fifoUnitCost(oldestFirst, skip, quantity);
+    const QuantityUnits skip = atOldest ? issued : issued - (quantityUnits(totals.received) - read);
+    return walkLayers(oldestFirst, skip, quantityUnits(quantity));
 }
 
 double roundTo2(double value)

@@ -1,4 +1,11 @@
 // First-in-first-out costing of an issue over the receipt layers of the ledger.
+//
+// Quantities are decimals (2.9 boxes, 0.25 kg), which a double holds only
+// approximately; whether earlier issues used a layer up exactly must not be
+// decided by that noise. The walk therefore counts quantities exactly, in
+// millionths of a unit: each quantity (a layer, the sum already issued, the
+// issue) is put on that grid once, and every comparison and difference after
+// that is exact. Prices and costs stay doubles.
 #pragma once
 
 #include <QList>
@@ -11,6 +18,11 @@ struct ReceiptLayer {
     double quantity = 0; // sl
     double price = 0;    // dj
 };
+
+// A quantity counted exactly in millionths of a unit (the nearest one).
+using QuantityUnits = qint64;
+inline constexpr double kUnitsPerQuantity = 1e6;
+QuantityUnits quantityUnits(double quantity);
 
 // The unit cost of issuing `quantity` when `alreadyIssued` units have been
 // issued before, the layers oldest first, not rounded. Earlier issues use up

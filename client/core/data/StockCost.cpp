@@ -113,63 +113,11 @@ QString itemWhere(const QString &bound, qint64 warehouseId, qint64 itemId)
            + QStringLiteral(" and hpid=") + id(itemId);
 }
 
-// Reads the layers newest first in growing windows ("top 64", then 512, ...),
-// each read whole in one call: a walk that stops early never leaves a cursor
-// open on the server, and an item with a long history is read only as far
-// back as the issue reaches.
-class LayerReader {
-public:
-    LayerReader(TData &data, qint64 warehouseId, const QString &dateText, qint64 itemId)
-        : m_data(data)
-        , m_warehouseId(warehouseId)
-        , m_dateText(dateText)
-        , m_itemId(itemId)
-    {
-    }
-
-    bool next(ReceiptLayer &layer)
-    {
-        if (m_next >= m_rows.size()) {
-            if (m_complete || !readWindow())
-                return false;
-            if (m_next >= m_rows.size())
-                return false;
-        }
-        const RowValues &row = m_rows[m_next++];
-        layer = {numericValue(row.value(0)), numericValue(row.value(1))};
-        return true;
-    }
-    const QString &error() const { return m_error; }
-
-private:
-    bool readWindow()
-    {
-        m_window = m_window == 0 ? kFirstWindow : m_window * 8;
-        const auto sql = fifoLayersSql(m_warehouseId, m_dateText, m_itemId, m_window);
-        const auto rows = m_data.selectRows(sql.value);
-        if (!rows) {
-            m_error = rows.error;
-            m_complete = true;
-            return false;
-        }
-        // The window starts again at the newest layer; the ones already walked
-        // are passed over.
-        m_rows = rows.value;
-        m_complete = m_rows.size() < m_window;
-        return true;
-    }
-
-    static constexpr int kFirstWindow = 64;
-    TData &m_data;
-    qint64 m_warehouseId;
-    QString m_dateText;
-    qint64 m_itemId;
-    QList<RowValues> m_rows;
-    qsizetype m_next = 0;
-    int m_window = 0;
-    bool m_complete = false;
-    QString m_error;
-};
+// A date and time as the dialect writes it between "#" signs.
+QString dateTimeLiteral(const QDateTime &when)
+{
+    return u'#' + when.toString(u"yyyy-MM-dd HH:mm:ss") + u'#';
+}
 
 } // namespace
 
@@ -186,7 +134,8 @@ DataResult<QString> fifoTotalsSql(qint64 warehouseId, const QString &dateText, c
     return DataResult<QString>::success(
         QStringLiteral("select sum(iif(") + issued + QStringLiteral(",sl,0)) as issued, sum(iif(") + layer
         + QStringLiteral(",sl,0)) as received, sum(iif(") + layer
-        + QStringLiteral(",1,0)) as layers From Inv_ItemList where BillType in (") + kIssueTypes + u','
+        + QStringLiteral(",1,0)) as layers, max(iif(") + layer
+        + QStringLiteral(",ID,0)) as lastid From Inv_ItemList where BillType in (") + kIssueTypes + u','
         + kLayerTypes + u')' + itemWhere(end.value, warehouseId, itemId));
 }
 
@@ -200,6 +149,68 @@ DataResult<QString> fifoLayersSql(qint64 warehouseId, const QString &dateText, q
                                         + QStringLiteral("sl,dj from Inv_ItemList where BillType in(")
                                         + kLayerTypes + u')' + itemWhere(end.value, warehouseId, itemId)
                                         + QStringLiteral(" order by rq desc,id desc"));
+}
+
+DataResult<QString> fifoLayersSql(qint64 warehouseId, const QString &dateText, qint64 itemId, int top,
+                                  qint64 lastId, const std::optional<FifoLayerKey> &after)
+{
+    const auto end = bound(dateText);
+    if (!end)
+        return end;
+    const QString limit = top > 0 ? QStringLiteral("top %1 ").arg(top) : QString();
+    QString sql = QStringLiteral("select ") + limit
+                  + QStringLiteral("sl,dj,rq,id from Inv_ItemList where BillType in(") + kLayerTypes + u')'
+                  + itemWhere(end.value, warehouseId, itemId) + QStringLiteral(" and ID <=") + id(lastId);
+    if (after) {
+        const QString when = dateTimeLiteral(after->date);
+        sql += QStringLiteral(" and (RQ <") + when + QStringLiteral(" or (RQ =") + when
+               + QStringLiteral(" and ID <") + id(after->id) + QStringLiteral("))");
+    }
+    return DataResult<QString>::success(sql + QStringLiteral(" order by rq desc,id desc"));
+}
+
+FifoLayerReader::FifoLayerReader(TData &data, qint64 warehouseId, const QString &dateText, qint64 itemId,
+                                 qint64 lastId)
+    : m_data(data)
+    , m_warehouseId(warehouseId)
+    , m_dateText(dateText)
+    , m_itemId(itemId)
+    , m_lastId(lastId)
+{
+}
+
+bool FifoLayerReader::next(ReceiptLayer &layer)
+{
+    if (m_next >= m_rows.size()) {
+        if (m_complete || !readWindow() || m_rows.isEmpty())
+            return false;
+    }
+    const RowValues &row = m_rows[m_next++];
+    layer = {numericValue(row.value(0)), numericValue(row.value(1))};
+    m_after = FifoLayerKey{row.value(2).toDateTime(), qint64(numericValue(row.value(3)))};
+    return true;
+}
+
+bool FifoLayerReader::readWindow()
+{
+    m_window = m_window == 0 ? kFirstWindow : m_window * 8;
+    const auto sql = fifoLayersSql(m_warehouseId, m_dateText, m_itemId, m_window, m_lastId, m_after);
+    if (!sql) {
+        m_error = sql.error;
+        m_complete = true;
+        return false;
+    }
+    const auto rows = m_data.selectRows(sql.value);
+    ++m_windowsRead;
+    if (!rows) {
+        m_error = rows.error;
+        m_complete = true;
+        return false;
+    }
+    m_rows = rows.value;
+    m_next = 0;
+    m_complete = m_rows.size() < m_window;
+    return true;
 }
 
 DataResult<double> fifoIssueCost(TData &data, qint64 warehouseId, const QString &dateText,
@@ -217,7 +228,7 @@ DataResult<double> fifoIssueCost(TData &data, qint64 warehouseId, const QString 
     if (totals.layers == 0)
         return purchasePrice(data, itemId);
 
-    LayerReader layers(data, warehouseId, dateText, itemId);
+    FifoLayerReader layers(data, warehouseId, dateText, itemId, qint64(numericValue(row.value(3))));
     const double unit = fifoUnitCostFromNewest(totals, quantity,
                                                [&layers](ReceiptLayer &layer) { return layers.next(layer); });
     if (!layers.error().isEmpty())

@@ -8,8 +8,14 @@
 #pragma once
 
 #include "client/core/data/DataResult.h"
+#include "client/core/data/FifoCost.h"
+#include "client/core/dataset/DataSource.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace qv::client {
 
@@ -41,12 +47,59 @@ DataResult<double> costPrice(TData &data, const QString &method, qint64 itemId,
 DataResult<double> fifoIssueCost(TData &data, qint64 warehouseId, const QString &dateText,
                                  const QString &billNo, double quantity, qint64 itemId);
 
-// The statements of fifoIssueCost: the quantities issued and received and the
-// number of layers in one row, and the layers newest first (the newest `top`
-// of them when top > 0).
+// The statements of fifoIssueCost: the quantities issued and received, the
+// number of layers and the ID of the newest layer in one row, and the layers
+// newest first (the newest `top` of them when top > 0).
 DataResult<QString> fifoTotalsSql(qint64 warehouseId, const QString &dateText,
                                   const QString &billNo, qint64 itemId);
 DataResult<QString> fifoLayersSql(qint64 warehouseId, const QString &dateText, qint64 itemId,
                                   int top = 0);
+
+// A position in the layers read newest first: the date and ID of a layer.
+struct FifoLayerKey {
+    QDateTime date;
+    qint64 id = 0;
+};
+
+// The layers newest first with their date and ID (sl, dj, rq, id), the newest
+// `top`, only those the totals counted (ID up to `lastId`: the ledger's IDs
+// only grow) and, with `after`, only those older than that layer.
+DataResult<QString> fifoLayersSql(qint64 warehouseId, const QString &dateText, qint64 itemId,
+                                  int top, qint64 lastId, const std::optional<FifoLayerKey> &after);
+
+// Reads the receipt layers of an item in a warehouse up to a date, newest
+// first, in growing windows (64 layers, then 512, ...), each read whole in one
+// call: a walk that stops early never leaves a cursor open on the server, and
+// a long history is read only as far back as the issue reaches. Each window
+// continues after the last layer read, by its date and ID, and sees no layer
+// newer than the totals counted: a receipt posted between two reads is never
+// read, never read twice, and never makes another layer be skipped.
+class FifoLayerReader {
+public:
+    FifoLayerReader(TData &data, qint64 warehouseId, const QString &dateText, qint64 itemId,
+                    qint64 lastId);
+
+    // The next older layer; false at the oldest or on a failure (error()).
+    bool next(ReceiptLayer &layer);
+    const QString &error() const { return m_error; }
+    int windowsRead() const { return m_windowsRead; }
+
+private:
+    bool readWindow();
+
+    static constexpr int kFirstWindow = 64;
+    TData &m_data;
+    qint64 m_warehouseId;
+    QString m_dateText;
+    qint64 m_itemId;
+    qint64 m_lastId;
+    QList<RowValues> m_rows;
+    qsizetype m_next = 0;
+    int m_window = 0;
+    int m_windowsRead = 0;
+    bool m_complete = false;
+    std::optional<FifoLayerKey> m_after;
+    QString m_error;
+};
 
 } // namespace qv::client

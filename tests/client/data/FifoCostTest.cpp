@@ -47,7 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
         FifoCase{"three layers drawn whole", {{2, 1.0}, {3, 2.0}, {5, 4.0}}, 0, 10,
                  (2 * 1.0 + 3 * 2.0 + 5 * 4.0) / 10},
         FifoCase{"drawing ends inside the third layer", {{2, 1.0}, {3, 2.0}, {5, 4.0}}, 1, 6,
-                 (1 * 1.0 + 3 * 2.0 + 2 * 4.0) / 6}));
+                 (1 * 1.0 + 3 * 2.0 + 2 * 4.0) / 6},
+        // Decimal quantities: the sum of the issues, as a double, lands a hair
+        // below the layers' total (6.8999999999999995); every layer is still used up.
+        FifoCase{"decimal layers used up by issues summed as doubles",
+                 {{2.9, 4.99}, {1.4, 7.22}, {2.5, 8.85}, {0.1, 8.12}}, 2.9 + 1.4 + 2.5 + 0.1, 0.9, 0},
+        FifoCase{"decimal layers used up while skipping: 0.3 - 0.1 leaves no sliver of 0.2",
+                 {{0.1, 1.0}, {0.2, 2.0}}, 0.3, 1, 0},
+        FifoCase{"a decimal issue drawn to the exact end of two layers",
+                 {{0.1, 1.0}, {0.2, 4.0}, {5, 9.0}}, 0, 0.1 + 0.2, (0.1 * 1.0 + 0.2 * 4.0) / 0.3}));
 
 TEST(FifoCost, RoundingIsHalfAwayFromZeroOnTheDecimalValue)
 {
@@ -87,26 +95,74 @@ struct NewestFirst {
     }
 };
 
-TEST(FifoCost, ReadingFromTheNewestGivesTheSameCostAsTheWholeWalk)
+// The walk in exact arithmetic, quantities in hundredths: the average price of
+// the units the issue covers after the earlier issues, 0 when it covers none.
+double exactCost(const QList<std::pair<qint64, double>> &layers, qint64 issued, qint64 quantity)
+{
+    qint64 toSkip = issued;
+    qint64 toTake = quantity;
+    qint64 covered = 0;
+    double cost = 0;
+    for (const auto &[size, price] : layers) {
+        const qint64 skipped = std::min(size, toSkip);
+        toSkip -= skipped;
+        const qint64 taken = std::min(size - skipped, toTake);
+        toTake -= taken;
+        covered += taken;
+        cost += price * double(taken) / 100;
+    }
+    return covered == 0 ? 0 : cost / (double(covered) / 100);
+}
+
+// The quantity already issued as the server sums it: the issues are separate
+// ledger rows with decimal quantities, added up as doubles.
+double summedAsIssues(QRandomGenerator &random, qint64 hundredths)
+{
+    double sum = 0;
+    while (hundredths > 0) {
+        const qint64 part = std::min<qint64>(hundredths, random.bounded(1, 500));
+        sum += double(part) / 100;
+        hundredths -= part;
+    }
+    return sum;
+}
+
+TEST(FifoCost, TheWholeWalkAndReadingFromTheNewestFollowExactArithmetic)
 {
     QRandomGenerator random(4711);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 4000; ++round) {
+        QList<std::pair<qint64, double>> exactLayers; // hundredths, price
         QList<ReceiptLayer> layers;
         const int count = random.bounded(12);
-        const bool fractions = round % 3 == 0;
+        const int decimals = round % 3; // whole units, tenths or hundredths
+        const qint64 step = decimals == 0 ? 100 : decimals == 1 ? 10 : 1;
+        qint64 received = 0;
+        QList<qint64> boundaries{0};
         for (int i = 0; i < count; ++i) {
-            const double q = fractions ? random.bounded(1, 400) / 10.0 : random.bounded(0, 40);
-            layers.append({q, random.bounded(100, 900) / 100.0});
+            const qint64 size = step * random.bounded(1, decimals == 0 ? 40 : 400);
+            const double price = random.bounded(100, 900) / 100.0;
+            exactLayers.append({size, price});
+            layers.append({double(size) / 100, price});
+            received += size;
+            boundaries << received;
         }
-        const FifoTotals totals = totalsOf(layers, 0);
-        const double issued = fractions ? random.bounded(0, int(totals.received * 10) + 20) / 10.0
-                                        : random.bounded(0, int(totals.received) + 10);
-        const double quantity = fractions ? random.bounded(1, 300) / 10.0 : random.bounded(1, 60);
+        // Half the rounds end the earlier issues exactly at a layer's end.
+        const qint64 issued = round % 2 == 0 ? boundaries[random.bounded(int(boundaries.size()))]
+                                             : step * random.bounded(0, int(received / step) + 20);
+        const qint64 quantity = step * random.bounded(1, decimals == 0 ? 60 : 300);
+        const double issuedSum = summedAsIssues(random, issued);
+
         NewestFirst next{layers};
-        const double fromNewest = fifoUnitCostFromNewest(totalsOf(layers, issued), quantity, std::ref(next));
-        EXPECT_DOUBLE_EQ(roundTo2(fromNewest), roundTo2(fifoUnitCost(layers, issued, quantity)))
-            << "round " << round << ", " << count << " layers, issued " << issued << ", quantity " << quantity
-            << std::setprecision(17) << " newest " << fromNewest << " whole " << fifoUnitCost(layers, issued, quantity);
+        const double expected = roundTo2(exactCost(exactLayers, issued, quantity));
+        const double whole = fifoUnitCost(layers, issuedSum, double(quantity) / 100);
+        const double fromNewest = fifoUnitCostFromNewest(totalsOf(layers, issuedSum), double(quantity) / 100,
+                                                         std::ref(next));
+        EXPECT_DOUBLE_EQ(roundTo2(whole), expected)
+            << "whole walk, round " << round << ", " << count << " layers, issued " << std::setprecision(17)
+            << issuedSum << ", quantity " << quantity / 100.0 << ", answer " << whole;
+        EXPECT_DOUBLE_EQ(roundTo2(fromNewest), expected)
+            << "from the newest, round " << round << ", " << count << " layers, issued " << std::setprecision(17)
+            << issuedSum << ", quantity " << quantity / 100.0 << ", answer " << fromNewest;
     }
 }
 

@@ -122,6 +122,72 @@ TEST_F(StockCostTest, FirstInFirstOutFollowsTheLedger)
     EXPECT_DOUBLE_EQ(fifo(1, "2024-01-04", {}, 10, 9004), 1.234) << "no layer: JJ, not rounded";
 }
 
+// Seventy receipts, four a day, so the first window of 64 layers ends in the
+// middle of a day: layer i has quantity i + 1, so a layer read twice shows.
+class FifoLongHistoryTest : public StockCostTest {
+protected:
+    static constexpr qint64 kItem = 9006;
+    static constexpr int kLayers = 70;
+
+    void SetUp() override
+    {
+        StockCostTest::SetUp();
+        addItem(kItem, 1, 2);
+        for (int i = 0; i < kLayers; ++i) {
+            const QByteArray day = QDate(2024, 1, 1).addDays(i / 4).toString(u"yyyy-MM-dd").toLatin1();
+            move(kItem, 1, day.constData(), i % 5 == 0 ? "KCPD" : "CS", 1, i + 1, 1 + (i % 7) * 0.5);
+            oldestFirst.append({double(i + 1), 1 + (i % 7) * 0.5});
+        }
+    }
+    qint64 lastLayerId()
+    {
+        const auto sql = fifoTotalsSql(1, kDate, QString(), kItem);
+        const auto rows = data().selectRows(sql.value);
+        EXPECT_TRUE(rows.ok()) << qPrintable(rows.error);
+        return qint64(rows.value.value(0).value(3).toDouble());
+    }
+
+    static inline const QString kDate = QStringLiteral("2024-02-29");
+    QList<ReceiptLayer> oldestFirst;
+};
+
+TEST_F(FifoLongHistoryTest, AnIssueReachingPastTheFirstWindowCostsAsTheWholeWalk)
+{
+    // Issued 15 ends exactly at the fifth layer; 10.5 stops inside it. What
+    // is left then lies in more than the newest 64 layers.
+    for (const double issued : {0.0, 10.5, 15.0, 484.5})
+        for (const double quantity : {5.0, 2200.0, 2600.25}) {
+            exec(QStringLiteral("delete from Inv_ItemList where HPID=%1 and BillType='LL'").arg(kItem));
+            if (issued > 0)
+                move(kItem, 1, "2024-02-01", "LL", -1, issued, 1);
+            EXPECT_EQ(fifo(1, "2024-02-29", {}, quantity, kItem), roundTo2(fifoUnitCost(oldestFirst, issued, quantity)))
+                << "issued " << issued << ", quantity " << quantity;
+        }
+}
+
+TEST_F(FifoLongHistoryTest, ReceiptsPostedBetweenTwoReadsAreNeitherReadNorShiftTheRest)
+{
+    FifoLayerReader reader(data(), 1, kDate, kItem, lastLayerId());
+    QList<double> read;
+    ReceiptLayer layer;
+    while (read.size() < 64 && reader.next(layer))
+        read << layer.quantity;
+    ASSERT_EQ(reader.windowsRead(), 1);
+
+    // Another clerk posts a receipt of today and one dated back among the layers.
+    move(kItem, 1, "2024-02-20", "CS", 1, 1000, 9);
+    move(kItem, 1, "2024-01-02", "CS", 1, 2000, 9);
+    while (reader.next(layer))
+        read << layer.quantity;
+    EXPECT_TRUE(reader.error().isEmpty()) << qPrintable(reader.error());
+    EXPECT_EQ(reader.windowsRead(), 2);
+
+    QList<double> expected;
+    for (int i = kLayers; i >= 1; --i)
+        expected << i;
+    EXPECT_EQ(read, expected) << "every layer of the first read once, newest first, nothing else";
+}
+
 TEST_F(StockCostTest, RequisitionLinesAreRecostedEachOnItsOwn)
 {
     addItem(9003, 9.99, 2);
