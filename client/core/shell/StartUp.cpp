@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-
 namespace qv::client {
 
 StartUp::StartUp(ClientSession &session, const QList<MenuWindow> &windows, StartUpOptions options)
@@ -82,6 +81,9 @@ bool StartUp::run()
     splash.hide();
 
     ShowPending(m_session, QStringLiteral("audit_office"), true);
+    // From here on the application goes by the product's title: the task bar
+    // and message boxes without a title of their own show it.
+    QGuiApplication::setApplicationDisplayName(m_session.card().productTitle);
     m_step = Step::Done;
     return true;
 }

@@ -68,6 +68,10 @@ TEST_F(StartUpTest, AddressChooserLoginMainWindowAndEveryMenuItem)
     Clerk clerk{hostText(), QString(), {}, {}, {}};
     steps.setBeforeDialog(std::ref(clerk));
     ASSERT_TRUE(steps.run());
+    // The last step names the application after the product (task bar, boxes
+    // without a title of their own); the test leaves it as it found it.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), session->card().productTitle);
+    QGuiApplication::setApplicationDisplayName(QString());
     EXPECT_EQ(clerk.seen, (QStringList{"frmSeverAdress", "frmZTLogin", "frmLogin"}));
     EXPECT_EQ(clerk.chooserRow, QStringLiteral("001")); // the first row, since "gone" is gone
     EXPECT_EQ(clerk.userShown, QStringLiteral("SYS"));  // first start: nothing remembered
