@@ -1,5 +1,6 @@
 // Datasets through the real server on both engines: every published dataset
-// opens on the demo account set; packets, cursors, blobs on demand, filters.
+// opens on the demo account set; packets, independent cursors that name their
+// statement, blobs on demand, filters.
 #include "ServerHarness.h"
 
 using namespace qv;
@@ -89,15 +90,17 @@ TEST_P(Datasets, PacketsEndExactlyAndCursorsBelongToTheirDataset)
     EXPECT_TRUE(exact->endOfData);
     EXPECT_EQ(exact->cursor, 0);
 
-    // The field list alone, then everything; opening the dataset again closes
-    // its earlier cursor.
+    // The field list alone, then everything; opening the dataset again leaves
+    // the earlier cursor as it was.
     auto fieldsOnly = open(QStringLiteral("pTmp"), 0, all);
     ASSERT_TRUE(fieldsOnly.ok());
     EXPECT_EQ(fieldsOnly->fields.size(), 3);
     EXPECT_TRUE(fieldsOnly->rows.isEmpty());
     auto again = open(QStringLiteral("pTmp"), 5, all);
     ASSERT_TRUE(again.ok());
-    EXPECT_FALSE(client().call(protocol::FetchArgs{fieldsOnly->cursor, -1}).ok());
+    const auto whole = client().call(protocol::FetchArgs{fieldsOnly->cursor, -1});
+    ASSERT_TRUE(whole.ok()) << qPrintable(whole.error.describe());
+    EXPECT_EQ(whole->rows.size(), total);
     const auto rest = client().call(protocol::FetchArgs{again->cursor, -1});
     ASSERT_TRUE(rest.ok());
     EXPECT_EQ(again->rows.size() + rest->rows.size(), total);
@@ -155,6 +158,132 @@ TEST_P(Datasets, BlobAndMemoColumnsComeOnDemand)
     EXPECT_FALSE(client().call(blobs).ok());
     blobs.keyFields = QStringList{QStringLiteral("NoSuchField")};
     EXPECT_FALSE(client().call(blobs).ok());
+}
+
+TEST_P(Datasets, CursorsOnOneDatasetAreIndependentAndNameTheStatementOfTheirRows)
+{
+    // Two lists on one dataset, read in turns: neither cuts the other short.
+    const QString items = QStringLiteral("select ID, BH, PM from HP order by ID");
+    const QString stores = QStringLiteral("select ID, MC from CK order by ID");
+    const qint64 itemCount = client().scalar(QStringLiteral("select count(*) from HP")).toLongLong();
+    const qint64 storeCount = client().scalar(QStringLiteral("select count(*) from CK")).toLongLong();
+    ASSERT_GE(storeCount, 2);
+    protocol::OpenArgs outerArgs{QStringLiteral("pTmp"), items, 5, {}, false};
+    outerArgs.holdCursor = true;
+    auto outer = client().call(outerArgs);
+    auto inner = open(QStringLiteral("pTmp"), 1, stores);
+    ASSERT_TRUE(outer.ok() && inner.ok());
+    ASSERT_NE(outer->cursor, inner->cursor);
+    EXPECT_EQ(outer->held, outer->cursor) << "while rows remain, the held cursor is the open's cursor";
+    EXPECT_EQ(inner->held, 0);
+    qint64 outerRows = outer->rows.size();
+    qint64 innerRows = inner->rows.size();
+    for (bool outerDone = false, innerDone = false; !outerDone || !innerDone;) {
+        if (!outerDone) {
+            const auto more = client().call(protocol::FetchArgs{outer->cursor, 5});
+            ASSERT_TRUE(more.ok()) << qPrintable(more.error.describe());
+            EXPECT_TRUE(protocol::checkRowWidth(more->rows, 3).isEmpty());
+            outerRows += more->rows.size();
+            outerDone = more->endOfData;
+        }
+        if (!innerDone) {
+            const auto more = client().call(protocol::FetchArgs{inner->cursor, 1});
+            ASSERT_TRUE(more.ok()) << qPrintable(more.error.describe());
+            EXPECT_TRUE(protocol::checkRowWidth(more->rows, 2).isEmpty());
+            innerRows += more->rows.size();
+            innerDone = more->endOfData;
+        }
+    }
+    EXPECT_EQ(outerRows, itemCount);
+    EXPECT_EQ(innerRows, storeCount);
+    client().call(protocol::CloseCursorArgs{outer->held});
+
+    // A row with a blob, read by a held cursor; then a second open of the same
+    // dataset that has neither that row nor the columns saved below.
+    const qint64 id = 880100 + (GetParam() == Engine::Postgres ? 1 : 0);
+    const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a0102");
+    client().exec(QStringLiteral("delete from hp_pict where ID = %1").arg(id));
+    protocol::ChangePacket insert;
+    insert.fields = QStringList{QStringLiteral("ID"), QStringLiteral("YGID"), QStringLiteral("pict")};
+    insert.inserted << protocol::Row{id, qint64(1), picture};
+    const auto inserted = client().call(protocol::ApplyUpdatesArgs{QStringLiteral("pHp_Pict"), insert});
+    ASSERT_TRUE(inserted.ok() && inserted->committed) << qPrintable(inserted.error.describe());
+
+    protocol::OpenArgs held;
+    held.dataset = QStringLiteral("pHp_Pict");
+    held.statement = QStringLiteral("select * from hp_pict where ID = %1").arg(id);
+    held.packetSize = -1;
+    held.holdCursor = true;
+    const auto first = client().call(held);
+    ASSERT_TRUE(first.ok()) << qPrintable(first.error.describe());
+    EXPECT_TRUE(first->endOfData);
+    EXPECT_EQ(first->cursor, 0);
+    ASSERT_GT(first->held, 0) << "a held cursor outlives its last row";
+    held.statement = QStringLiteral("select ID from hp_pict where ID <> %1").arg(id);
+    held.packetSize = 0;
+    const auto second = client().call(held);
+    ASSERT_TRUE(second.ok()) << qPrintable(second.error.describe());
+    ASSERT_GT(second->held, 0);
+    ASSERT_NE(second->held, first->held);
+    const auto after = client().call(protocol::FetchArgs{first->held, 10});
+    ASSERT_TRUE(after.ok()) << "a finished held cursor has no more rows, and says so";
+    EXPECT_TRUE(after->rows.isEmpty());
+    EXPECT_TRUE(after->endOfData);
+
+    protocol::FetchBlobsArgs blobs{QStringLiteral("pHp_Pict"), {QStringLiteral("ID")}, {id}, first->held};
+    const auto fetched = client().call(blobs);
+    ASSERT_TRUE(fetched.ok()) << qPrintable(fetched.error.describe());
+    ASSERT_EQ(fetched->fields, QStringList{QStringLiteral("pict")});
+    EXPECT_EQ(fetched->values[0].toByteArray(), picture);
+    // Without a cursor the call keeps to the dataset's last statement, as
+    // older clients expect: that one does not have the row.
+    blobs.cursor = 0;
+    EXPECT_FALSE(client().call(blobs).ok());
+
+    const QByteArray redrawn = QByteArray::fromHex("89504e470d0a1a0a0304");
+    protocol::ChangePacket change;
+    change.fields = insert.fields;
+    protocol::ModifiedRow modified;
+    modified.oldValues = protocol::Row{id, qint64(1), protocol::notFetched()};
+    modified.newValues.insert(1, qint64(2));
+    modified.newValues.insert(2, redrawn);
+    change.modified << modified;
+    const auto applied = client().call(protocol::ApplyUpdatesArgs{QStringLiteral("pHp_Pict"), change, first->held});
+    ASSERT_TRUE(applied.ok()) << qPrintable(applied.error.describe());
+    EXPECT_TRUE(applied->committed);
+    EXPECT_EQ(applied->errorCount, 0);
+    EXPECT_EQ(client().scalar(QStringLiteral("select YGID from hp_pict where ID = %1").arg(id)).toLongLong(), 2);
+    blobs.cursor = first->held;
+    EXPECT_EQ(client().call(blobs)->values.value(0).toByteArray(), redrawn);
+
+    // In a batch as well.
+    change.modified[0].oldValues = protocol::Row{id, qint64(2), protocol::notFetched()};
+    change.modified[0].newValues = {{1, qint64(3)}};
+    protocol::BatchArgs batch;
+    batch.items << protocol::ApplyUpdatesArgs{QStringLiteral("pHp_Pict"), change, first->held};
+    const auto ran = client().call(batch);
+    ASSERT_TRUE(ran.ok() && ran->ok) << qPrintable(ran.ok() ? ran->error.describe() : ran.error.describe());
+    EXPECT_EQ(client().scalar(QStringLiteral("select YGID from hp_pict where ID = %1").arg(id)).toLongLong(), 3);
+
+    // A cursor of another dataset, and a released one, are refused by name.
+    const auto wrongDataset = client().call(protocol::ApplyUpdatesArgs{QStringLiteral("pCk"), change, first->held});
+    ASSERT_FALSE(wrongDataset.ok());
+    EXPECT_TRUE(wrongDataset.error.text.contains(QStringLiteral("pHp_Pict"))) << qPrintable(wrongDataset.error.text);
+    protocol::OpenArgs releasing;
+    releasing.dataset = QStringLiteral("pHp_Pict");
+    releasing.statement = held.statement;
+    releasing.packetSize = 1;
+    releasing.release = second->held;
+    const auto third = client().call(releasing);
+    ASSERT_TRUE(third.ok()) << qPrintable(third.error.describe());
+    EXPECT_FALSE(client().call(protocol::FetchArgs{second->held, 1}).ok()) << "released with the open";
+    ASSERT_TRUE(client().call(protocol::CloseCursorArgs{first->held}).ok());
+    const auto gone = client().call(blobs);
+    ASSERT_FALSE(gone.ok());
+    EXPECT_TRUE(gone.error.text.contains(QStringLiteral("不存在或已关闭"))) << qPrintable(gone.error.text);
+    if (third->cursor)
+        client().call(protocol::CloseCursorArgs{third->cursor});
+    client().exec(QStringLiteral("delete from hp_pict where ID = %1").arg(id));
 }
 
 TEST_P(Datasets, AFilterAppliesToLaterFetchesOfThatDatasetAndKeepsItsOrder)

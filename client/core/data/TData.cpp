@@ -9,7 +9,9 @@ namespace qv::client {
 TData::TData(QObject *parent)
     : QObject(parent)
     , m_cn(std::make_unique<ServerConnection>(protocol::RemoteObject::Business))
-    , m_cnBb(std::make_unique<ServerConnection>(protocol::RemoteObject::Report))
+    // The report module runs in the business connection's server session, on
+    // the account set ConnectAct bound there.
+    , m_cnBb(std::make_unique<ServerConnection>(*m_cn, protocol::RemoteObject::Report))
     , m_source(std::make_unique<ServerDataSource>(*m_cn))
     , m_reportSource(std::make_unique<ServerDataSource>(*m_cnBb))
 {
@@ -24,6 +26,9 @@ TData::TData(QObject *parent)
 
 TData::~TData()
 {
+    // The server frees every cursor with the connection, so the datasets need
+    // not release theirs one by one.
+    m_cn->disconnectFromServer();
     // The datasets first: their field hooks refer to this module.
     m_pool.clear();
     m_shared.clear();
@@ -31,7 +36,10 @@ TData::~TData()
 
 void TData::prepare(DataSet &dataSet)
 {
-    dataSet.setSource(m_source.get());
+    // A source of its own: the dataset's saves and blob fetches name the
+    // statement its rows came from, whatever other datasets on the same
+    // provider open meanwhile.
+    bindToServer(dataSet, *m_cn);
     dataSet.setPacketSize(kPacketSize);
     // Formats and display texts follow the fields whenever they are rebuilt;
     // a signal, not a hook, so a window's saved and restored hooks keep them.
@@ -94,12 +102,9 @@ bool TData::connectToServer(const ServerAddress &address)
 {
     m_cn->setAddress(address);
     m_cnBb->setAddress(address);
+    // One connection carries both modules.
     if (!m_cn->connectToServer())
         return failed(ServerDataSource::errorText(m_cn->lastError()));
-    if (!m_cnBb->connectToServer()) {
-        m_cn->disconnectFromServer();
-        return failed(ServerDataSource::errorText(m_cnBb->lastError()));
-    }
     m_lastError.clear();
     return true;
 }
@@ -107,7 +112,6 @@ bool TData::connectToServer(const ServerAddress &address)
 void TData::disconnectFromServer()
 {
     m_cn->disconnectFromServer();
-    m_cnBb->disconnectFromServer();
 }
 
 void TData::setBusyHook(const ServerConnection::BusyHook &hook)

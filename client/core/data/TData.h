@@ -42,13 +42,17 @@ public:
     ~TData() override;
 
     // --- connections --------------------------------------------------------
-    // The business module (`cn`) and the report module (`CnBb`); both start
-    // with the host 127.0.0.1 until the start-up sets the configured one.
+    // The business module (`cn`) and the report module (`CnBb`), both over
+    // one TCP connection and one server session, so the report module works
+    // on the account set ConnectAct bound; they start with the host 127.0.0.1
+    // until the start-up sets the configured one.
     ServerConnection &cn() { return *m_cn; }
     ServerConnection &cnBb() { return *m_cnBb; }
+    // Sources not bound to a dataset, for reads of their own (selectRows).
+    // Every dataset made here has a source of its own (bindToServer).
     ServerDataSource &source() { return *m_source; }
     ServerDataSource &reportSource() { return *m_reportSource; }
-    // Connects both connections to the address; false with lastError().
+    // Connects to the address (both modules); false with lastError().
     bool connectToServer(const ServerAddress &address);
     void disconnectFromServer();
     // The GUI's busy cursor, for both connections.

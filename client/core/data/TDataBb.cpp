@@ -26,7 +26,7 @@ DataSet *TDataBb::reportDataSet(const QString &provider)
     const QString name = provider.startsWith(u'p') ? provider.mid(1) : provider;
     auto dataSet = std::make_unique<DataSet>(name);
     dataSet->setProviderName(provider);
-    dataSet->setSource(&m_data.reportSource());
+    bindToServer(*dataSet, m_data.cnBb());
     dataSet->setPacketSize(TData::kPacketSize);
     DataSet *raw = dataSet.get();
     m_byProvider.insert(provider.toUpper(), raw);

@@ -1,7 +1,8 @@
 // The report data module: the report connection (`CnBb`, the server's report
-// module) and the report datasets, created on first use by their provider
-// name. The report windows send every statement themselves; the report module
-// has no statements of its own.
+// module, carried over the business connection so it shares its account set)
+// and the report datasets, created on first use by their provider name. The
+// report windows send every statement themselves; the report module has no
+// statements of its own. The session creates it after TData.
 #pragma once
 
 #include "client/core/data/DataResult.h"
@@ -23,7 +24,7 @@ class TDataBb : public QObject {
 
 public:
     // Works on data's report connection, which TData connects and closes with
-    // its own.
+    // the business connection; data must outlive it.
     explicit TDataBb(TData &data, QObject *parent = nullptr);
     ~TDataBb() override;
 

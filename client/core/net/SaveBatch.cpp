@@ -77,7 +77,9 @@ SaveBatch::Result SaveBatch::commit()
         t.item = int(i);
         t.dataSet = ds;
         t.wireItem = int(args.items.size());
-        args.items.append(protocol::ApplyUpdatesArgs{ds->providerName(), t.wire.packet});
+        // Named by the dataset's cursor, so the server binds the packet
+        // through the statement these rows were read with.
+        args.items.append(protocol::ApplyUpdatesArgs{ds->providerName(), t.wire.packet, source->heldCursor()});
         itemOfWire.append(int(i));
         taken.append(std::move(t));
     }

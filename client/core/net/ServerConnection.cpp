@@ -8,6 +8,15 @@ ServerConnection::ServerConnection(protocol::RemoteObject object)
 {
 }
 
+ServerConnection::ServerConnection(ServerConnection &carrier, protocol::RemoteObject object)
+    : m_object(object)
+    , m_carrier(&carrier)
+{
+    const QString name = objectName();
+    if (name != carrier.objectName() && !carrier.m_alsoServed.contains(name))
+        carrier.m_alsoServed.append(name);
+}
+
 ServerConnection::~ServerConnection() = default;
 
 ServerConnection::BusyScope::BusyScope(ServerConnection &connection)
@@ -25,10 +34,16 @@ ServerConnection::BusyScope::~BusyScope()
 
 bool ServerConnection::connectToServer()
 {
+    if (m_carrier) {
+        m_carrier->setAddress(m_address);
+        const bool connected = m_carrier->connectToServer();
+        m_lastError = m_carrier->lastError();
+        return connected;
+    }
     m_channel->close();
     BusyScope busy(*this);
-    if (!m_channel->connectTo(m_address.host, m_address.port, {objectName()}, m_connectTimeout,
-                              m_clientName)) {
+    if (!m_channel->connectTo(m_address.host, m_address.port, QStringList{objectName()} + m_alsoServed,
+                              m_connectTimeout, m_clientName)) {
         m_lastError = m_channel->lastError();
         if (m_lastError.isEmpty())
             m_lastError = {QStringLiteral("连接服务器 %1 失败").arg(m_address.toString()),
@@ -42,18 +57,18 @@ bool ServerConnection::connectToServer()
 
 void ServerConnection::disconnectFromServer()
 {
-    m_channel->close();
+    channel().close();
 }
 
 bool ServerConnection::isConnected() const
 {
-    return m_channel->isConnected();
+    return channel().isConnected();
 }
 
 bool ServerConnection::checkConnected(protocol::ErrorInfo *error) const
 {
     // Once connected, the channel itself answers with the reason of the loss.
-    if (m_everConnected)
+    if (m_carrier ? m_carrier->m_everConnected : m_everConnected)
         return true;
     *error = {QStringLiteral("没有连接到服务器 %1").arg(m_address.toString()),
               QStringLiteral("connection")};

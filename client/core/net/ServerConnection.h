@@ -1,6 +1,8 @@
 // One connection of the client to the application server, bound to one remote
 // object: the business module (`cn`, "ZurI.datas") or the report module
-// (`CnBb`, "ZurI.DatasBb").
+// (`CnBb`, "ZurI.DatasBb"). The report module runs on the business module's
+// connection: CnBb is made over cn (the carrier), so both objects live in one
+// server session and the report datasets see the account set ConnectAct bound.
 //
 // Every call blocks until the server answers, as the client always has; while it
 // waits the busy hook is on, so the window system can show a busy cursor (this
@@ -39,6 +41,11 @@ public:
     static constexpr int kLongCallTimeout = 1'800'000;
 
     explicit ServerConnection(protocol::RemoteObject object);
+    // Calls `object` over the carrier's TCP connection and server session. The
+    // carrier asks for the object when it connects; connecting and
+    // disconnecting either one acts on the carrier. Create it before the
+    // carrier connects; the carrier must outlive it.
+    ServerConnection(ServerConnection &carrier, protocol::RemoteObject object);
     ~ServerConnection();
     ServerConnection(const ServerConnection &) = delete;
     ServerConnection &operator=(const ServerConnection &) = delete;
@@ -70,9 +77,17 @@ public:
         if (!checkConnected(&outcome.error))
             return remember(std::move(outcome));
         BusyScope busy(*this);
-        outcome = m_channel->request(m_object, args, timeoutMs < 0 ? m_callTimeout : timeoutMs);
+        outcome = channel().request(m_object, args, timeoutMs < 0 ? m_callTimeout : timeoutMs);
         return remember(std::move(outcome));
     }
+
+    // Expires when this connection object is destroyed, for holders that may
+    // outlive it (a dataset's source releasing its cursor).
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
+    // The id of the last call sent on the TCP connection (by either object on
+    // it); it grows by one per call.
+    quint64 lastRequestId() const { return channel().lastRequestId(); }
 
 private:
     class BusyScope {
@@ -87,6 +102,7 @@ private:
     };
 
     bool checkConnected(protocol::ErrorInfo *error) const;
+    protocol::Channel &channel() const { return m_carrier ? *m_carrier->m_channel : *m_channel; }
     template <typename Outcome>
     Outcome remember(Outcome outcome)
     {
@@ -95,6 +111,8 @@ private:
     }
 
     protocol::RemoteObject m_object;
+    ServerConnection *m_carrier = nullptr; // set when calls go over another connection
+    QStringList m_alsoServed;              // objects of the connections carried over this one
     ServerAddress m_address;
     QString m_clientName;
     int m_connectTimeout = kDefaultConnectTimeout;
@@ -104,6 +122,7 @@ private:
     bool m_everConnected = false;
     std::unique_ptr<protocol::Channel> m_channel;
     protocol::ErrorInfo m_lastError;
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace qv::client

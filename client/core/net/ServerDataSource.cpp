@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace qv::client {
 
 namespace {
@@ -150,12 +152,47 @@ const QList<int> &rowsOfKind(const WirePacket &sent, protocol::ChangeKind kind)
 
 } // namespace
 
-ServerDataSource::ServerDataSource(ServerConnection &connection)
+// Owns a dataset's own source as the dataset's child: children go after the
+// dataset's destructor has run, so the dataset can still close its cursor.
+class SourceHolder : public QObject {
+public:
+    SourceHolder(DataSet &dataSet, ServerConnection &connection)
+        : QObject(&dataSet)
+        , source(connection, true)
+    {
+    }
+    ServerDataSource source;
+};
+
+ServerDataSource *bindToServer(DataSet &dataSet, ServerConnection &connection)
+{
+    auto *holder = new SourceHolder(dataSet, connection);
+    dataSet.setSource(&holder->source);
+    return &holder->source;
+}
+
+ServerDataSource::ServerDataSource(ServerConnection &connection, bool bound)
     : m_connection(connection)
+    , m_connectionLifetime(connection.lifetime())
+    , m_bound(bound)
 {
 }
 
-ServerDataSource::~ServerDataSource() = default;
+ServerDataSource::~ServerDataSource()
+{
+    releaseHeld();
+}
+
+void ServerDataSource::releaseHeld()
+{
+    const qint64 held = std::exchange(m_held, 0);
+    m_cursors.remove(int(held));
+    // A cursor left open costs the server memory until the connection ends; a
+    // failure here changes nothing for the client. A dataset may outlive the
+    // connection: its cursor went with it.
+    if (held > 0 && !m_connectionLifetime.expired() && m_connection.isConnected())
+        m_connection.request(protocol::CloseCursorArgs{held});
+}
 
 QString ServerDataSource::errorText(const protocol::ErrorInfo &error)
 {
@@ -177,9 +214,16 @@ FieldDef ServerDataSource::fieldDef(const protocol::FieldInfo &info)
     return def;
 }
 
-OpenResult ServerDataSource::openWith(const protocol::OpenArgs &args)
+OpenResult ServerDataSource::openWith(protocol::OpenArgs args)
 {
     OpenResult result;
+    if (m_bound) {
+        // The new open replaces the last one: the server drops its cursor in
+        // the same call.
+        args.holdCursor = true;
+        args.release = std::exchange(m_held, 0);
+        m_cursors.remove(int(args.release));
+    }
     const auto outcome = m_connection.request(args);
     if (!outcome.ok()) {
         result.error = errorText(outcome.error);
@@ -199,6 +243,8 @@ OpenResult ServerDataSource::openWith(const protocol::OpenArgs &args)
     result.cursor = reply.endOfData ? 0 : int(reply.cursor);
     if (!reply.endOfData)
         m_cursors.insert(result.cursor, result.fields);
+    if (m_bound)
+        m_held = reply.held;
     m_providerFields.insert(args.dataset.toUpper(), result.fields);
     result.ok = true;
     return result;
@@ -219,8 +265,40 @@ OpenResult ServerDataSource::openAll(const QString &provider, const QString &sta
     protocol::OpenArgs args;
     args.dataset = provider;
     args.statement = statement;
-    args.packetSize = protocol::kAllRows;
-    return openWith(args);
+    args.packetSize = m_allRowsPacket;
+    // A read of its own, never the held cursor of a dataset.
+    const auto outcome = m_connection.request(args);
+    OpenResult result;
+    if (!outcome.ok()) {
+        result.error = errorText(outcome.error);
+        return result;
+    }
+    const protocol::OpenReply &reply = *outcome;
+    QList<protocol::Row> rows = reply.rows;
+    bool endOfData = reply.endOfData;
+    while (!endOfData) {
+        const auto more = m_connection.request(protocol::FetchArgs{reply.cursor, m_allRowsPacket});
+        if (!more.ok()) {
+            if (m_connection.isConnected())
+                m_connection.request(protocol::CloseCursorArgs{reply.cursor});
+            result.error = errorText(more.error);
+            return result;
+        }
+        rows += more->rows;
+        endOfData = more->endOfData;
+    }
+    const QString widthProblem = protocol::checkRowWidth(rows, reply.fields.size());
+    if (!widthProblem.isEmpty()) {
+        result.error = widthProblem;
+        return result;
+    }
+    for (const protocol::FieldInfo &info : reply.fields)
+        result.fields.append(fieldDef(info));
+    settleUnknownTypes(result.fields, reply.fields, rows);
+    result.rows = clientRows(rows);
+    result.endOfData = true;
+    result.ok = true;
+    return result;
 }
 
 FetchResult ServerDataSource::fetch(int cursor, int count)
@@ -231,8 +309,9 @@ FetchResult ServerDataSource::fetch(int cursor, int count)
         result.error = QStringLiteral("数据集的游标已经关闭");
         return result;
     }
+    // Never all that is left at once: no reply has to hold a whole table.
     const auto outcome =
-        m_connection.request(protocol::FetchArgs{cursor, count > 0 ? count : protocol::kAllRows});
+        m_connection.request(protocol::FetchArgs{cursor, count > 0 ? count : m_allRowsPacket});
     if (!outcome.ok()) {
         m_cursors.remove(cursor);
         result.error = errorText(outcome.error);
@@ -254,10 +333,13 @@ FetchResult ServerDataSource::fetch(int cursor, int count)
 
 void ServerDataSource::closeCursor(int cursor)
 {
-    if (!m_cursors.remove(cursor))
+    if (m_bound && cursor == m_held) {
+        releaseHeld(); // the dataset closed before its last row
         return;
-    // A cursor left open costs the server memory until the connection ends; a
-    // failure here changes nothing for the client.
+    }
+    // A bound source's earlier cursors went with the open that replaced them.
+    if (!m_cursors.remove(cursor) || m_bound)
+        return;
     if (m_connection.isConnected())
         m_connection.request(protocol::CloseCursorArgs{cursor});
 }
@@ -374,7 +456,7 @@ ApplyResult ServerDataSource::fromWire(const protocol::ApplyUpdatesReply &reply,
 ApplyResult ServerDataSource::applyUpdates(const ChangePacket &packet, int maxErrors)
 {
     const WirePacket sent = toWire(packet, maxErrors);
-    const auto outcome = m_connection.request(protocol::ApplyUpdatesArgs{packet.provider, sent.packet});
+    const auto outcome = m_connection.request(protocol::ApplyUpdatesArgs{packet.provider, sent.packet, m_held});
     if (!outcome.ok()) {
         ApplyResult result;
         result.error = errorText(outcome.error);
@@ -414,6 +496,7 @@ BlobResult ServerDataSource::fetchBlobs(const QString &provider, const RowValues
         return result;
     }
     args.keyValues = rowKey;
+    args.cursor = m_held;
     const auto outcome = m_connection.request(args);
     if (!outcome.ok()) {
         result.error = errorText(outcome.error);

@@ -12,6 +12,7 @@ ClientSession::ClientSession(QString programFolder)
     : m_programFolder(std::move(programFolder)),
       m_settings(m_programFolder),
       m_data(std::make_unique<TData>()),
+      m_reportData(std::make_unique<TDataBb>(*m_data)),
       m_queries(*m_data)
 {
     m_card.productTitle = productTitle();

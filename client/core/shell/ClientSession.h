@@ -6,6 +6,7 @@
 #pragma once
 
 #include "client/core/data/TData.h"
+#include "client/core/data/TDataBb.h"
 #include "client/core/rights/TGlobal.h"
 #include "client/core/shell/ClientSettings.h"
 #include "client/core/util/BillWindows.h"
@@ -55,6 +56,8 @@ public:
     ClientSettings &settings() { return m_settings; }
     TNetCardInfo &card() { return m_card; }
     TData &data() { return *m_data; }
+    // The report data module, on the business connection and its account set.
+    TDataBb &reportData() { return *m_reportData; }
     TGlobal &global() { return m_global; }
     TSystemFunctionRight &rights() { return m_global.rights(); }
     QueryService &queries() { return m_queries; }
@@ -72,6 +75,7 @@ private:
     ClientSettings m_settings;
     TNetCardInfo m_card;
     std::unique_ptr<TData> m_data;
+    std::unique_ptr<TDataBb> m_reportData; // after m_data: it works on its connection
     TGlobal m_global;
     TDataQueryService m_queries;
     PickerRegistry m_pickers;

@@ -1,6 +1,6 @@
 // The connect operation of the start-up: reads the host from SysConfig.ini
-// (creating the file when there is none), connects both connections to it and
-// says so when it cannot.
+// (creating the file when there is none), connects to it (one connection
+// carries the business and the report module) and says so when it cannot.
 #pragma once
 
 class QWidget;

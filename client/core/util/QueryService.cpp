@@ -1,5 +1,7 @@
 #include "client/core/util/QueryService.h"
 
+#include "client/core/net/ServerDataSource.h"
+
 namespace qv::client {
 
 QueryService::~QueryService() = default;
@@ -64,7 +66,12 @@ DataSet *PooledQueries::poolQuery()
             return query.get();
     }
     auto query = std::make_unique<DataSet>(QStringLiteral("TMP%1").arg(m_pool.size()));
-    query->setSource(m_source);
+    // On the server every pool dataset gets a source of its own, so a look-up
+    // never takes the cursor of the list it runs inside.
+    if (auto *server = dynamic_cast<ServerDataSource *>(m_source))
+        bindToServer(*query, server->connection());
+    else
+        query->setSource(m_source);
     query->setProviderName(m_provider);
     m_pool.push_back(std::move(query));
     return m_pool.back().get();

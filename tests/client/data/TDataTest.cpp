@@ -1,6 +1,11 @@
 // The client data module against the demo account set: the query pool, the
-// one-value lookups, the exec-SQL path, number formats and SetID.
+// one-value lookups, the exec-SQL path, number formats and SetID; datasets on
+// one provider that read, fetch blobs and save independently; the report
+// module on the business connection.
 #include "ServerFixture.h"
+
+#include "client/core/data/TDataBb.h"
+#include "client/core/net/SaveBatch.h"
 
 using namespace qv::client;
 using namespace qv::client::test;
@@ -215,6 +220,101 @@ TEST_F(TDataTest, RemoteMethodsAnswerThroughTheMainConnection)
     const auto tables = data().tableNames();
     ASSERT_TRUE(tables.ok());
     EXPECT_TRUE(tables.value.split(u'|').contains(QStringLiteral("Inv_ItemList"), Qt::CaseInsensitive));
+}
+
+TEST_F(TDataTest, LookupsInsideALoopOverALongListLeaveTheListWhole)
+{
+    // More rows than one packet, so the list's cursor is still open on the
+    // server while every kind of look-up runs on the same provider.
+    const QString list = QStringLiteral("select A.ID, B.ID from HP A, HP B order by A.ID, B.ID");
+    const qint64 total = value(QStringLiteral("select count(*) from HP A, HP B")).toLongLong();
+    ASSERT_GT(total, TData::kPacketSize);
+    DataSet *tmp = data().tmp();
+    DataSet *lookUp = data().dataSet(u"cdsLookUp"); // another shared dataset on pTmp
+    ASSERT_TRUE(data().runSql(tmp, list, true)) << qPrintable(data().lastError());
+    qint64 rows = 0;
+    for (tmp->first(); !tmp->eof(); tmp->next()) {
+        if (rows % 250 == 0) {
+            const auto ck = data().queryValue(QStringLiteral("select count(*) from CK"));
+            ASSERT_TRUE(ck.ok()) << qPrintable(ck.error);
+            const auto bm = data().selectRows(QStringLiteral("select ID from BM"));
+            ASSERT_TRUE(bm.ok()) << qPrintable(bm.error);
+            ASSERT_TRUE(data().runSql(lookUp, QStringLiteral("select ID from HP"), true))
+                << qPrintable(data().lastError());
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, total);
+    EXPECT_TRUE(tmp->lastError().message.isEmpty()) << qPrintable(tmp->lastError().toString());
+    EXPECT_EQ(tmp->recordCount(), total);
+    lookUp->close();
+}
+
+TEST_F(TDataTest, BlobFetchesAndSavesUseTheStatementTheirRowsCameFrom)
+{
+    const QByteArray picture("\x89PNG\r\n\x1a\n-cursor-test", 20);
+    exec(QStringLiteral("delete from pub_PrintModal where ID = 78"));
+    const QString own = QStringLiteral("select * from pub_PrintModal where ID = 78");
+    {
+        auto writer = data().createDataSet(QStringLiteral("Writer"), QStringLiteral("pPub_PrintModal"));
+        ASSERT_TRUE(data().runSql(writer.get(), own, true)) << qPrintable(data().lastError());
+        ASSERT_TRUE(writer->append());
+        writer->fieldByName(u"ID")->setValue(78);
+        writer->fieldByName(u"ObjectName")->setValue(QStringLiteral("frmCursor"));
+        writer->fieldByName(u"FileStream")->setValue(picture);
+        ASSERT_TRUE(writer->post());
+        ASSERT_EQ(writer->applyUpdates(0), 0) << qPrintable(writer->lastError().toString());
+    }
+
+    // A list of the row, then another list on the same dataset that has
+    // neither the row nor the columns being saved.
+    auto list = data().createDataSet(QStringLiteral("List"), QStringLiteral("pPub_PrintModal"));
+    ASSERT_TRUE(data().runSql(list.get(), own, true)) << qPrintable(data().lastError());
+    auto other = data().createDataSet(QStringLiteral("Other"), QStringLiteral("pPub_PrintModal"));
+    const QString otherRows = QStringLiteral("select ID, SystemName from pub_PrintModal where ID <> 78");
+    ASSERT_TRUE(data().runSql(other.get(), otherRows, true)) << qPrintable(data().lastError());
+
+    ASSERT_EQ(list->recordCount(), 1);
+    EXPECT_EQ(list->fieldByName(u"FileStream")->asBytes(), picture) << qPrintable(list->lastError().toString());
+
+    ASSERT_TRUE(list->edit());
+    list->fieldByName(u"ObjectName")->setValue(QStringLiteral("frmCursor2"));
+    ASSERT_TRUE(list->post());
+    ASSERT_EQ(list->applyUpdates(0), 0) << qPrintable(list->lastError().toString());
+    EXPECT_EQ(value(QStringLiteral("select ObjectName from pub_PrintModal where ID = 78")).toString(),
+              QStringLiteral("frmCursor2"));
+
+    // The same through a batch, after yet another open of the other list.
+    ASSERT_TRUE(data().runSql(other.get(), otherRows, true)) << qPrintable(data().lastError());
+    ASSERT_TRUE(list->edit());
+    list->fieldByName(u"ObjectName")->setValue(QStringLiteral("frmCursor3"));
+    ASSERT_TRUE(list->post());
+    SaveBatch batch(data().cn());
+    batch.addChanges(*list);
+    const SaveBatch::Result saved = batch.commit();
+    ASSERT_TRUE(saved.ok) << qPrintable(saved.error);
+    EXPECT_EQ(value(QStringLiteral("select ObjectName from pub_PrintModal where ID = 78")).toString(),
+              QStringLiteral("frmCursor3"));
+    exec(QStringLiteral("delete from pub_PrintModal where ID = 78"));
+}
+
+TEST_F(TDataTest, ReportDataSetsOpenOnTheAccountSetOfTheLogin)
+{
+    TDataBb reports(data());
+    DataSet *stock = reports.reportDataSet(QStringLiteral("pCkkcHz"));
+    ASSERT_NE(stock, nullptr);
+    ASSERT_TRUE(reports.openReport(stock, QStringLiteral("select ID, MC from CK order by ID")))
+        << qPrintable(reports.lastError());
+    EXPECT_EQ(stock->recordCount(), value(QStringLiteral("select count(*) from CK")).toLongLong());
+    EXPECT_GT(stock->recordCount(), 0);
+
+    // The report module's filter works in the same session.
+    ASSERT_TRUE(reports.setFilter(QStringLiteral("CkkcHz"), QStringLiteral("ID = 2")).ok())
+        << qPrintable(reports.lastError());
+    ASSERT_TRUE(reports.openReport(stock, QStringLiteral("select ID, MC from CK order by ID")));
+    ASSERT_EQ(stock->recordCount(), 1);
+    EXPECT_EQ(stock->fieldByName(u"ID")->asInteger(), 2);
+    ASSERT_TRUE(reports.setFilter(QStringLiteral("CkkcHz"), QString()).ok());
 }
 
 } // namespace

@@ -224,6 +224,28 @@ TEST_F(ServerDataSourceTest, BlobsComeOnlyWhenARowReadsThem)
     EXPECT_EQ(third->fieldByName(u"FileStream")->asBytes(), picture);
 }
 
+TEST_F(ServerDataSourceTest, AnAllRowsReadFetchesInPacketsAndMissesNoRow)
+{
+    const qint64 total = value(QStringLiteral("select count(*) from HP")).toLongLong();
+    ASSERT_GT(total, 30);
+    ServerDataSource &source = data().source();
+    source.setAllRowsPacket(10);
+    const quint64 before = data().cn().lastRequestId();
+    const OpenResult all = source.openAll(QStringLiteral("pTmp"), QStringLiteral("select ID, BH from HP order by ID"));
+    const quint64 calls = data().cn().lastRequestId() - before;
+    ASSERT_TRUE(all.ok) << qPrintable(all.error);
+    ASSERT_EQ(all.rows.size(), total);
+    for (qsizetype i = 1; i < all.rows.size(); ++i)
+        ASSERT_LT(all.rows[i - 1].value(0).toLongLong(), all.rows[i].value(0).toLongLong()) << "row " << i;
+    EXPECT_EQ(calls, quint64((total + 9) / 10)) << "one open and a fetch per further packet of 10";
+
+    // selectRows reads the same way; a failing statement answers its error.
+    const auto rows = data().selectRows(QStringLiteral("select ID from HP"));
+    ASSERT_TRUE(rows.ok()) << qPrintable(rows.error);
+    EXPECT_EQ(rows.value.size(), total);
+    EXPECT_FALSE(source.openAll(QStringLiteral("pTmp"), QStringLiteral("select nosuchcolumn from HP")).ok);
+}
+
 TEST_F(ServerDataSourceTest, AStatementErrorNamesItsPlace)
 {
     auto tmp = data().createDataSet(QStringLiteral("T"), QStringLiteral("pTmp"));
