@@ -337,3 +337,34 @@ TEST_F(RemoteMethods, CompactionWaitsUntilNoOtherClientHasTheFileOpen)
     // The connection reopens on the next use.
     EXPECT_EQ(m_client.openAll(QStringLiteral("pHp"))->rows.size(), 48);
 }
+
+// What a client can do before ConnectAct: the registry and the calls that need
+// no database; everything on the business connection fails and says why.
+TEST_F(RemoteMethods, BusinessCallsFailUntilConnectAct)
+{
+    const QString why = QStringLiteral("没有连接帐套：请先调用 ConnectAct");
+    const auto expectRefused = [&](const protocol::ErrorInfo &error, bool ok, const char *what) {
+        EXPECT_FALSE(ok) << what;
+        EXPECT_EQ(error.text, why) << what;
+    };
+    const auto open = m_client.openAll(QStringLiteral("pCk"));
+    expectRefused(open.error, open.ok(), "Open");
+    const auto report = m_client.openAll(QStringLiteral("pKhXsHz"), QStringLiteral("select ID from CK"), RemoteObject::Report);
+    expectRefused(report.error, report.ok(), "a report dataset");
+    const auto execute = m_client.call(protocol::ExecuteArgs{std::nullopt, QStringLiteral("delete from CK where ID = -1"), {}});
+    expectRefused(execute.error, execute.ok(), "Execute");
+    const auto blobs = m_client.call(protocol::FetchBlobsArgs{QStringLiteral("pHp_Pict"), {QStringLiteral("ID")}, {qint64(1)}});
+    expectRefused(blobs.error, blobs.ok(), "FetchBlobs");
+    const auto tables = m_client.call(protocol::GetTableNamesArgs{});
+    expectRefused(tables.error, tables.ok(), "GetTableNames");
+    const auto number = m_client.call(protocol::NextBillNoArgs{QStringLiteral("LL202401")});
+    expectRefused(number.error, number.ok(), "NextBillNo");
+    const auto compact = m_client.call(protocol::CompactDatabaseArgs{});
+    expectRefused(compact.error, compact.ok(), "CompactDatabase");
+
+    EXPECT_EQ(accounts(m_client), 0);
+    EXPECT_TRUE(m_client.openAll(QStringLiteral("dspAccounts")).ok());
+    EXPECT_TRUE(m_client.call(protocol::GetProviderNamesArgs{}).ok());
+    EXPECT_TRUE(m_client.call(protocol::SetFilterArgs{{QStringLiteral("Ck"), QString()}}).ok());
+    EXPECT_TRUE(m_client.call(protocol::GetServerDateArgs{}).ok());
+}

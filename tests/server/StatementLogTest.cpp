@@ -1,5 +1,6 @@
 #include "common/IniFile.h"
 #include "server/LinkSettings.h"
+#include "server/ServerConfig.h"
 #include "server/StatementLog.h"
 
 #include <QFile>
@@ -137,4 +138,26 @@ TEST(LinkSettings, SavedSettingsReadBackWithTheirPassword)
     LinkSettings noName = s;
     noName.database.clear();
     EXPECT_FALSE(saveLinkSettings(file, noName));
+}
+
+TEST(ServerConfig, ConnectionCapAndFrameLimitComeFromTheIni)
+{
+    QTemporaryDir dir;
+    QString error;
+    auto defaults = ServerConfig::load({}, dir.path(), &error);
+    ASSERT_TRUE(defaults) << qPrintable(error);
+    EXPECT_EQ(defaults->maxConnections, 200);
+    EXPECT_EQ(defaults->limits.maxFrameSize, qint64(64) * 1024 * 1024);
+
+    qv::common::IniFile ini(dir.filePath(QStringLiteral("QvServer.ini")));
+    ini.writeInt(u"Server", u"MaxConnections", 3);
+    ini.writeInt(u"Server", u"MaxFrameMB", 100);
+    auto set = ServerConfig::load({}, dir.path(), &error);
+    ASSERT_TRUE(set) << qPrintable(error);
+    EXPECT_EQ(set->maxConnections, 3);
+    EXPECT_EQ(set->limits.maxFrameSize, qint64(100) * 1024 * 1024);
+
+    ini.writeInt(u"Server", u"MaxConnections", 0);
+    EXPECT_FALSE(ServerConfig::load({}, dir.path(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("MaxConnections"))) << qPrintable(error);
 }
