@@ -9,6 +9,10 @@ bool rowValue(const Column &column, const QString &text, QVariant &out, QString 
 {
     if (text == QLatin1String("\\N")) {
         out = QVariant();
+        if (column.type == ColumnType::YesNo) {
+            *error = QStringLiteral("%1 is yes/no: 1 or 0, never \\N").arg(column.name);
+            return false;
+        }
         return true;
     }
     bool ok = true;

@@ -41,6 +41,7 @@ struct Column {
     bool fixedLength = false; // declared fixed-length text; stored without padding
     bool spare = false;       // reserve column no part of the system fills
     ColumnRole role = ColumnRole::UpdateOnly;
+    QString defaultValue;     // a number the database writes when an insert leaves the column out
 
     bool isLongValue() const { return type == ColumnType::Memo || type == ColumnType::Blob; }
     bool isTextual() const { return type == ColumnType::Text || type == ColumnType::Memo; }

@@ -219,11 +219,23 @@ bool SchemaParser::parseColumn(const QStringList &words, Column &column)
             column.fixedLength = true;
         else if (flag == QLatin1String("spare"))
             column.spare = true;
+        else if (flag == QLatin1String("default") && i + 1 < words.size())
+            column.defaultValue = words[++i];
         else
             return fail(QStringLiteral("unknown column flag \"%1\"").arg(flag));
     }
     if (column.fixedLength && column.type != ColumnType::Text)
         return fail(QStringLiteral("only text columns have a fixed length"));
+    if (!column.defaultValue.isEmpty()) {
+        // Only numbers: a default is written into both engines' scripts as it stands.
+        bool number = false;
+        column.defaultValue.toDouble(&number);
+        const bool numeric = column.type == ColumnType::Integer || column.type == ColumnType::SmallInt
+                             || column.type == ColumnType::Double || column.type == ColumnType::Decimal
+                             || column.type == ColumnType::Currency;
+        if (!numeric || !number)
+            return fail(QStringLiteral("column %1: a default is a number for a number column").arg(column.name));
+    }
     return true;
 }
 

@@ -225,6 +225,18 @@ ChangeApplier::Outcome ChangeApplier::modifyRow(const protocol::ModifiedRow &row
     return run(plan, true);
 }
 
+// The key of a table whose rows the client numbers, when an insert leaves it
+// out: the database would refuse the row anyway, this names the column.
+QString ChangeApplier::missingAssignedKey(const QStringList &written) const
+{
+    if (!m_table.primaryKey)
+        return {};
+    const schema::Column *key = m_table.column(m_table.rowKey.first());
+    if (!key || key->type == schema::ColumnType::AutoNumber || written.contains(key->name, Qt::CaseInsensitive))
+        return {};
+    return key->name;
+}
+
 ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
 {
     const db::EngineTraits &traits = m_connection.traits();
@@ -241,6 +253,8 @@ ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
     }
     if (columns.isEmpty())
         return Outcome::failure(QStringLiteral("表 %1：新增的记录没有可保存的字段").arg(m_table.name));
+    if (const QString key = missingAssignedKey(names); !key.isEmpty())
+        return Outcome::failure(QStringLiteral("表 %1：新增的记录没有关键字段 %2 的值").arg(m_table.name, key));
     Plan plan;
     plan.text(QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(name(m_table.name), columns.join(QStringLiteral(", "))),
               QStringLiteral("insert into %1 (%2) values (").arg(m_table.name, names.join(QStringLiteral(", "))));

@@ -13,7 +13,10 @@
 //     changed or deleted it); one that would change several rows fails too and
 //     is undone;
 //   - inserted and modified rows are read back as saved (RETURNING), so values
-//     the database assigns reach the client.
+//     the database assigns reach the client;
+//   - a Null in an inserted row leaves the column to its default; an insert
+//     without the key the client assigns fails for that row. A Null written
+//     into a yes/no column is stored as no (the tables see to that).
 //
 // Every statement passes the statement log first, shown with its values.
 // The caller owns the transaction; rows that fail are undone alone (through a
@@ -64,6 +67,7 @@ private:
     Outcome deleteRow(const protocol::Row &old);
     Outcome modifyRow(const protocol::ModifiedRow &row);
     Outcome insertRow(const protocol::Row &values);
+    QString missingAssignedKey(const QStringList &written) const;
     bool locate(const protocol::Row &old, const QMap<int, QVariant> *changed, Plan &plan, QString *error) const;
     Outcome run(const Plan &plan, bool expectOneRow);
     db::Statement *prepared(const QString &sql, QString *error);

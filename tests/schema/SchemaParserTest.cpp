@@ -95,6 +95,8 @@ TEST(SchemaParser, ErrorsNameTheLine)
         {"dataset pX base Missing\n  select 1\n", "line 1: dataset pX: base table Missing does not exist"},
         {"  ID integer\n", "line 1: indented line outside a table"},
         {"view V\n", "line 1: unknown keyword \"view\""},
+        {"table T\n  BH text(5) default 1\n", "line 2: column BH: a default is a number for a number column"},
+        {"table T\n  SL double default one\n", "line 2: column SL: a default is a number for a number column"},
     };
     for (const Case &c : cases) {
         Schema s;
@@ -160,4 +162,24 @@ TEST(BuiltInSchema, RolesThatFindRowsAgain)
     EXPECT_EQ(s.table(u"Inv_ItemList")->column(u"ID")->type, ColumnType::AutoNumber);
     EXPECT_TRUE(s.table(u"TLZB")->column(u"AuditName") == nullptr);
     EXPECT_EQ(s.table(u"CGSQ")->column(u"refSL")->type, ColumnType::Text);
+    // Ledger rows other than purchases and sales carry no discount and no tax.
+    EXPECT_EQ(s.table(u"Inv_ItemList")->column(u"NZK")->defaultValue, "1");
+    EXPECT_EQ(s.table(u"Inv_ItemList")->column(u"NSL")->defaultValue, "0");
+}
+
+// A change packet finds a row by its key or its locating columns; a dataset
+// whose base table has neither could insert rows it can never change again.
+TEST(BuiltInSchema, EveryDatasetCanFindItsRowsAgain)
+{
+    const Schema &s = Schema::builtIn();
+    for (const Dataset &d : s.datasets()) {
+        if (d.baseTable.isEmpty())
+            continue;
+        const Table *t = s.table(d.baseTable);
+        ASSERT_NE(t, nullptr);
+        const bool locates = std::any_of(t->columns.cbegin(), t->columns.cend(), [](const Column &c) {
+            return c.role == ColumnRole::Locating && !c.isLongValue();
+        });
+        EXPECT_TRUE(!t->rowKey.isEmpty() || locates) << qPrintable(d.name) << " on " << qPrintable(t->name);
+    }
 }

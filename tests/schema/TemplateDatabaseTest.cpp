@@ -91,6 +91,11 @@ void expectMatchesSchema(db::Connection &connection, Database database)
             }
             const bool key = t->primaryKey && t->rowKey.first() == column.name;
             EXPECT_EQ(actualColumn.inPrimaryKey(), key) << qPrintable(where);
+            // Keys and yes/no columns never hold Null (an autonumber is given
+            // one by the database instead).
+            if (column.type != ColumnType::AutoNumber) {
+                EXPECT_EQ(actualColumn.notNull, key || column.type == ColumnType::YesNo) << qPrintable(where);
+            }
         }
     }
 }
@@ -225,6 +230,7 @@ TEST_P(TemplateConstraints, RefuseValuesTheColumnCannotHold)
          QStringLiteral("insert into LLZB (ID, DJBH) values (2024010002, 'LL2024010001')")},
         {"a date that is not a date", QStringLiteral("insert into YG (ID, CSRQ) values (5, 'abc')")},
         {"yes/no other than yes or no", QStringLiteral("insert into HP (ID, ZT) values (7, 2)")},
+        {"a key that is not a whole number", QStringLiteral("insert into HP (ID, BH) values ('abc', '0003')")},
     };
     for (const Case &k : cases)
         EXPECT_FALSE(c.exec(k.sql)) << k.what;
@@ -232,6 +238,66 @@ TEST_P(TemplateConstraints, RefuseValuesTheColumnCannotHold)
     EXPECT_EQ(c.queryValue(QStringLiteral("select count(*) from LLZB where DJBH = 'll2024010001'"))->toLongLong(), 1);
     // Exactly the declared length is fine, Chinese characters counting one each.
     EXPECT_TRUE(c.exec(QStringLiteral("insert into CYJSDW (MC) values ('一二三四五六七八')")));
+}
+
+// Only the ledger and the column settings number their rows; every other key
+// is the client's to give, and a row without it is refused on both engines
+// rather than numbered on one of them.
+TEST_P(TemplateConstraints, OnlyAutonumbersAreMadeUpByTheDatabase)
+{
+    db::Connection &c = *m_connection;
+    const DdlEngine engine = GetParam() == db::Engine::Sqlite ? DdlEngine::Sqlite : DdlEngine::Postgres;
+    int assigned = 0;
+    for (const Table *t : Schema::builtIn().tables(Database::Business)) {
+        if (!t->primaryKey)
+            continue;
+        const bool numbered = t->column(t->rowKey.first())->type == ColumnType::AutoNumber;
+        const bool inserted = c.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(engineName(t->name, engine))).has_value();
+        EXPECT_EQ(inserted, numbered) << qPrintable(t->name);
+        if (!inserted) {
+            ++assigned;
+            EXPECT_TRUE(c.lastError().text().contains(t->rowKey.first(), Qt::CaseInsensitive))
+                << qPrintable(t->name) << ": " << qPrintable(c.lastError().text());
+        }
+    }
+    EXPECT_GT(assigned, 100);
+    // Given, the key is taken as it is.
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into HP (ID, BH) values (41, '0041')")));
+    EXPECT_EQ(c.queryValue(QStringLiteral("select BH from HP where ID = 41"))->toString(), QStringLiteral("0041"));
+}
+
+// A yes/no never holds Null: whatever writes Null into one stores no, so a
+// filter on the flag ("where not ZT") sees every row.
+TEST_P(TemplateConstraints, YesNoColumnsStoreNoForNull)
+{
+    db::Connection &c = *m_connection;
+    const QString no = c.traits().booleanLiteral(false);
+    const QString yes = c.traits().booleanLiteral(true);
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into HP (ID, BH) values (1, 'left out')")));
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into HP (ID, BH, ZT, IsMaterial) values (2, 'null', NULL, NULL)")));
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into HP (ID, BH, ZT) values (3, 'set', %1)").arg(yes)));
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into HP (ID, BH, ZT) values (4, 'cleared', %1)").arg(yes)));
+    ASSERT_TRUE(c.exec(QStringLiteral("update HP set ZT = NULL where ID = 4")));
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into HP (ID, BH) select 5, 'copied' from HP where ID = 1")));
+    EXPECT_EQ(c.queryValue(QStringLiteral("select count(*) from HP where ZT = %1").arg(no))->toLongLong(), 4);
+    EXPECT_EQ(c.queryValue(QStringLiteral("select count(*) from HP where ZT is null or IsMaterial is null"))->toLongLong(), 0);
+    EXPECT_EQ(c.queryValue(QStringLiteral("select count(*) from HP where ZT = %1").arg(yes))->toLongLong(), 1);
+    // A yes/no that is not a flag at all is still refused, and a key is never replaced.
+    EXPECT_FALSE(c.exec(QStringLiteral("update HP set ZT = 2 where ID = 1")));
+    EXPECT_FALSE(c.exec(QStringLiteral("update HP set ID = NULL where ID = 1")));
+}
+
+// Rows posted without a discount or tax rate count in full in the amounts
+// "SL * CBDJ * NZK * (1 + NSL / 100)" of the stock reports.
+TEST_P(TemplateConstraints, LedgerRowsWithoutDiscountOrTaxCountInFull)
+{
+    db::Connection &c = *m_connection;
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into Inv_ItemList (BillType, Flag, HPID, SL, CBDJ) values ('LL', -1, 1, 2, 5)")));
+    ASSERT_TRUE(c.exec(QStringLiteral(
+        "insert into Inv_ItemList (BillType, Flag, HPID, SL, CBDJ, NZK, NSL) values ('CS', 1, 1, 4, 10, 0.5, 10)")));
+    EXPECT_DOUBLE_EQ(c.queryValue(QStringLiteral("select sum(SL * CBDJ * NZK * (1 + NSL / 100)) from Inv_ItemList"))->toDouble(),
+                     10.0 + 22.0);
+    EXPECT_EQ(c.queryValue(QStringLiteral("select count(*) from Inv_ItemList where NZK = 1 and NSL = 0"))->toLongLong(), 1);
 }
 
 TEST_P(TemplateConstraints, LedgerNumbersKeepInsertionOrderAndAreNeverReused)

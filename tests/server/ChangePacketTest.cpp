@@ -268,6 +268,71 @@ TEST_P(ChangePackets, AKeylessTableNeverChangesMoreRowsThanTheOneMeant)
     EXPECT_EQ(count(QStringLiteral("select count(*) from AppLog where uName = '%1'").arg(user)), 2);
 }
 
+TEST_P(ChangePackets, AKeylessTableWithoutMarkedColumnsIsFoundByThemAll)
+{
+    // AppGroupDesktopClass marks no column: both locate the row.
+    const QString group = QStringLiteral("G%1").arg(keyBase());
+    ChangePacket packet;
+    packet.fields = QStringList{QStringLiteral("gName"), QStringLiteral("cName")};
+    const Row first{group, QStringLiteral("采购")};
+    const Row second{group, QStringLiteral("库存")};
+    packet.inserted << first << second;
+    ASSERT_TRUE(apply(QStringLiteral("pAppGroupDesktopClass"), packet).committed);
+    packet.inserted.clear();
+
+    ChangePacket rename = packet;
+    rename.modified << protocol::ModifiedRow{first, {{1, QStringLiteral("报表")}}};
+    auto reply = apply(QStringLiteral("pAppGroupDesktopClass"), rename);
+    ASSERT_TRUE(reply.committed) << qPrintable(reply.failed.value(0).error);
+    ChangePacket remove = packet;
+    remove.deleted << second;
+    reply = apply(QStringLiteral("pAppGroupDesktopClass"), remove);
+    ASSERT_TRUE(reply.committed) << qPrintable(reply.failed.value(0).error);
+    EXPECT_EQ(client().scalar(QStringLiteral("select cName from AppGroupDesktopClass where gName = '%1'").arg(group)).toString(),
+              QStringLiteral("报表"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from AppGroupDesktopClass where gName = '%1'").arg(group)), 1);
+
+    // The first row's old values no longer match: renaming it again changes nothing.
+    EXPECT_FALSE(apply(QStringLiteral("pAppGroupDesktopClass"), rename).committed);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from AppGroupDesktopClass where cName = '报表' and gName = '%1'").arg(group)), 1);
+}
+
+TEST_P(ChangePackets, KeysAndYesNoValuesTheClientLeavesOut)
+{
+    const qint64 id = keyBase();
+    ChangePacket packet;
+    packet.fields = QStringList{QStringLiteral("ID"), QStringLiteral("BH"), QStringLiteral("PM"), QStringLiteral("ZT")};
+    packet.maxErrors = -1;
+    // A row without its ID is refused on either engine rather than numbered.
+    packet.inserted << Row{QVariant(), QStringLiteral("K%1").arg(id), QStringLiteral("无编号"), false}
+                    << Row{id, QStringLiteral("K%1").arg(id), QStringLiteral("不填停用"), QVariant()};
+    auto reply = apply(QStringLiteral("pHp"), packet);
+    ASSERT_EQ(reply.failed.size(), 1);
+    EXPECT_EQ(reply.failed[0].index, 0);
+    EXPECT_TRUE(reply.failed[0].error.contains(QStringLiteral("关键字段 ID"))) << qPrintable(reply.failed[0].error);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from HP where BH = 'K%1'").arg(id)), 1);
+    // The flag left out is no, and comes back so.
+    ASSERT_EQ(reply.saved.size(), 1);
+    EXPECT_EQ(reply.saved[0].values[reply.savedFields.indexOf(QStringLiteral("ZT"))], QVariant(false));
+
+    // Set and then cleared to Null: stored as no, so "where not ZT" finds it.
+    const Row stored{id, QStringLiteral("K%1").arg(id), QStringLiteral("不填停用"), false};
+    ChangePacket set;
+    set.fields = packet.fields;
+    set.modified << protocol::ModifiedRow{stored, {{3, true}}};
+    ASSERT_TRUE(apply(QStringLiteral("pHp"), set).committed);
+    Row flagged = stored;
+    flagged[3] = true;
+    ChangePacket cleared;
+    cleared.fields = packet.fields;
+    cleared.modified << protocol::ModifiedRow{flagged, {{3, QVariant()}}};
+    reply = apply(QStringLiteral("pHp"), cleared);
+    ASSERT_TRUE(reply.committed) << qPrintable(reply.failed.value(0).error);
+    ASSERT_EQ(reply.saved.size(), 1);
+    EXPECT_EQ(reply.saved[0].values[reply.savedFields.indexOf(QStringLiteral("ZT"))], QVariant(false));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from HP where not ZT and ID = %1").arg(id)), 1);
+}
+
 TEST_P(ChangePackets, ABatchIsAllOrNothing)
 {
     const qint64 id = keyBase();
