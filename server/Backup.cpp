@@ -68,12 +68,14 @@ QString literal(const db::Value &value, Written how)
     }
 }
 
-// Memo text may hold line breaks; one statement must stay on one line.
+// Memo text may hold line breaks; one statement must stay on one line. A NUL
+// is written as chr(0) too: no reader takes it raw inside a quoted text.
 QString oneLine(QString statement)
 {
     statement.replace(QStringLiteral("\r\n"), QStringLiteral("' & chr(13) & chr(10) & '"));
     statement.replace(QLatin1Char('\n'), QStringLiteral("' & chr(10) & '"));
     statement.replace(QLatin1Char('\r'), QStringLiteral("' & chr(13) & '"));
+    statement.replace(QChar(u'\0'), QStringLiteral("' & chr(0) & '"));
     return statement;
 }
 
@@ -90,8 +92,11 @@ QString backupFolder(const QString &programFolder)
     common::IniFile ini(common::joinPath(programFolder, u"BackInfo.ini"));
     QString dir = ini.readString(u"Back", u"Dir");
     if (dir.isEmpty())
-        dir = common::joinPath(programFolder, u"backup");
+        dir = QStringLiteral("backup");
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A relative folder lies in the program folder, wherever the server was
+    // started from.
+    dir = QDir::cleanPath(QDir(programFolder).absoluteFilePath(dir));
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;

@@ -17,7 +17,8 @@ namespace qv::server {
 // and two old query tables.
 bool isSkippedByBackup(const QString &table);
 
-// The backup folder: BackInfo.ini [Back] Dir, or <program folder>/backup.
+// The backup folder: BackInfo.ini [Back] Dir, or "backup"; a relative folder
+// is taken in the program folder. Ends with "/".
 QString backupFolder(const QString &programFolder);
 
 // backup folder + "YYYYMMDDHHMMSS_备份数据.txt"; creates the folder (one level).

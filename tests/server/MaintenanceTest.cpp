@@ -72,16 +72,41 @@ TEST(Backup, WritesEveryRowSoARestoreGivesItBack)
 TEST(Backup, FolderAndFileName)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(server::backupFolder(dir.path()), dir.filePath(QStringLiteral("backup/")));
-    QFile ini(dir.filePath(QStringLiteral("BackInfo.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Back]\r\nDir=%1\\bak\r\n").arg(dir.path()).toUtf8());
-    ini.close();
+    QTemporaryDir elsewhere;
+    // The server may be started from any folder: a relative setting still
+    // means a folder inside the program folder.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    struct Case {
+        const char *setting; // nullptr: no BackInfo.ini
+        QString folder;
+    };
+    const QList<Case> cases = {
+        {nullptr, dir.filePath(QStringLiteral("backup/"))},
+        {"bak", dir.filePath(QStringLiteral("bak/"))},
+        {".\\bak\\daily\\", dir.filePath(QStringLiteral("bak/daily/"))},
+        {"../outside", QDir::cleanPath(dir.filePath(QStringLiteral("../outside"))) + QLatin1Char('/')},
+        {"ABSOLUTE\\bak", dir.filePath(QStringLiteral("abs/bak/"))},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(dir.filePath(QStringLiteral("BackInfo.ini")));
+        if (c.setting) {
+            QFile ini(dir.filePath(QStringLiteral("BackInfo.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            QString setting = QString::fromUtf8(c.setting);
+            setting.replace(QStringLiteral("ABSOLUTE"), dir.filePath(QStringLiteral("abs")));
+            ini.write(QStringLiteral("[Back]\r\nDir=%1\r\n").arg(setting).toUtf8());
+        }
+        EXPECT_EQ(server::backupFolder(dir.path()), c.folder) << (c.setting ? c.setting : "(none)");
+    }
+
+    QFile::remove(dir.filePath(QStringLiteral("BackInfo.ini")));
     const QString folder = server::backupFolder(dir.path());
-    EXPECT_EQ(folder, dir.path() + QStringLiteral("/bak/"));
     const QString name = server::backupFileName(folder, QDateTime(QDate(2024, 1, 15), QTime(9, 5, 7)));
     EXPECT_EQ(name, folder + QStringLiteral("20240115090507_备份数据.txt"));
     EXPECT_TRUE(QDir(folder).exists()) << "the folder is created";
+    EXPECT_FALSE(QDir(elsewhere.filePath(QStringLiteral("backup"))).exists()) << "not in the working folder";
+    QDir::setCurrent(previous);
 }
 
 TEST(Compaction, SwapsInACompactCopyAndLeavesNoWorkFiles)
