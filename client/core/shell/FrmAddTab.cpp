@@ -12,7 +12,7 @@ TFrmAddTab::TFrmAddTab(ClientSession *session, QWidget *parent) : TFrmQvBase(ses
 void TFrmAddTab::activated()
 {
     if (WindowHost *main = host())
-        main->SetTab(1, windowTitle());
+        main->setTab(1, windowTitle());
 }
 
 void TFrmAddTab::showEvent(QShowEvent *event)
@@ -24,10 +24,10 @@ void TFrmAddTab::showEvent(QShowEvent *event)
     // The default place is taken once; later shows (a tab brought back) keep
     // where the user put the window.
     if (!m_placed) {
-        main->ApplyDefaultGeometry(this);
+        main->applyDefaultGeometry(this);
         m_placed = true;
     }
-    main->SetTab(1, windowTitle());
+    main->setTab(1, windowTitle());
 }
 
 void TFrmAddTab::closeEvent(QCloseEvent *event)
@@ -36,7 +36,7 @@ void TFrmAddTab::closeEvent(QCloseEvent *event)
     if (!event->isAccepted())
         return;
     if (WindowHost *main = host())
-        main->SetTab(-1, windowTitle());
+        main->setTab(-1, windowTitle());
 }
 
 } // namespace qv::client

@@ -7,6 +7,8 @@
 // and 库存调整) is handed the item's argument when it is opened again.
 #pragma once
 
+#include "client/core/forms/EnterMovesFocus.h"
+
 #include <QDialog>
 
 namespace qv::client {
@@ -38,9 +40,5 @@ protected:
 private:
     ClientSession *m_session;
 };
-
-// Enter moves the focus to the next control of the form (what TFrmQvBase does,
-// for forms that are not one): an event filter owned by the form.
-void installEnterMovesFocus(QWidget *form);
 
 } // namespace qv::client

@@ -1,5 +1,6 @@
 #include "client/core/shell/MainWindow.h"
 
+#include "client/core/forms/FormWindow.h"
 #include "client/core/rights/ApplyRights.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/core/shell/ExitDialog.h"
@@ -164,7 +165,7 @@ void MainWindow::buildToolBar()
         QAction *action = m_toolBar->addAction(icon(QString::fromLatin1(spec.icon)), QString::fromUtf8(spec.caption));
         action->setObjectName(QString::fromLatin1(spec.name));
         const QString runs = QString::fromLatin1(spec.runs);
-        connect(action, &QAction::triggered, this, [this, runs] { RunMenuItem(runs); });
+        connect(action, &QAction::triggered, this, [this, runs] { runMenuItem(runs); });
         m_toolActions << action;
         if (action->objectName() == QLatin1String(MainCommand::ToolExit))
             m_toolBar->insertSeparator(action);
@@ -223,7 +224,7 @@ void MainWindow::applyRights()
 
 // --- the menu's work -------------------------------------------------------------
 
-void MainWindow::RunMenuItem(const QString &name)
+void MainWindow::runMenuItem(const QString &name)
 {
     QAction *action = m_actions.value(name);
     if (!action || !action->isEnabled() || action->menu())
@@ -233,8 +234,11 @@ void MainWindow::RunMenuItem(const QString &name)
 
 void MainWindow::runRow(const MenuWindow &row)
 {
-    if (!row.factory)
-        return; // the window is not part of the client yet
+    if (!row.factory) {
+        // The window is not part of the client yet: say so rather than do nothing.
+        QMessageBox::information(this, windowTitle(), QString::fromUtf8(kNotProvidedMessage));
+        return;
+    }
     const QString argument = row.argumentText();
     switch (row.openAs) {
     case OpenAs::Child:
@@ -242,6 +246,14 @@ void MainWindow::runRow(const MenuWindow &row)
         break;
     case OpenAs::Modal: {
         std::unique_ptr<QWidget> window(row.factory(m_session, argument));
+        if (auto *form = qobject_cast<FormWindow *>(window.get())) {
+            form->setHost(this);
+            form->setBillType(argument);
+            if (!openWindow(form, this)) {
+                (void)window.release(); // freed by openWindow
+                break;
+            }
+        }
         if (auto *dialog = qobject_cast<QDialog *>(window.get())) {
             dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
             dialog->exec();
@@ -321,6 +333,8 @@ QWidget *MainWindow::OpenChild(const QString &windowKind, const std::function<QW
     if (QWidget *open = childWindow(name)) {
         if (auto *base = qobject_cast<TFrmQvBase *>(open); base && !argument.isEmpty())
             base->applyMenuArgument(argument);
+        if (auto *form = qobject_cast<FormWindow *>(open); form && !argument.isEmpty())
+            form->setBillType(argument);
         auto *frame = qobject_cast<QMdiSubWindow *>(open->parentWidget());
         if (frame->isMinimized())
             frame->showNormal();
@@ -337,6 +351,14 @@ QWidget *MainWindow::OpenChild(const QString &windowKind, const std::function<QW
     QWidget *window = create ? create() : nullptr;
     if (!window)
         return nullptr;
+    // A kit window loads its data now; a failure is shown and the window goes.
+    if (auto *form = qobject_cast<FormWindow *>(window)) {
+        form->setHost(this);
+        if (!argument.isEmpty())
+            form->setBillType(argument);
+        if (!openWindow(form, this))
+            return nullptr;
+    }
     window->setObjectName(name);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *frame = m_mdi->addSubWindow(window, Qt::SubWindow | Qt::WindowSystemMenuHint
@@ -380,7 +402,7 @@ void MainWindow::fitDesk()
 
 // --- tabs and geometry -------------------------------------------------------------
 
-void MainWindow::SetTab(int mode, const QString &caption)
+void MainWindow::setTab(int mode, const QString &caption)
 {
     if (mode == 1)
         m_tabs->showCaption(caption);
@@ -442,7 +464,7 @@ void MainWindow::computeGeometry()
     card.childTop = 0;
 }
 
-void MainWindow::ApplyDefaultGeometry(QWidget *window)
+void MainWindow::applyDefaultGeometry(QWidget *window)
 {
     if (!window)
         return;

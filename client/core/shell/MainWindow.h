@@ -33,6 +33,8 @@ class TfrmExit;
 class WaitMessage;
 
 inline constexpr const char *kTooManyWindowsMessage = "打开太多的窗体，请关掉不必要的窗体！";
+// A menu item whose window is not part of the client yet.
+inline constexpr const char *kNotProvidedMessage = "该功能尚未提供";
 
 class MainWindow : public QMainWindow, public WindowHost {
     Q_OBJECT
@@ -58,9 +60,11 @@ public:
     QList<QWidget *> childWindows() const;
 
     // --- WindowHost ------------------------------------------------------------
-    void SetTab(int mode, const QString &caption) override;
-    void ApplyDefaultGeometry(QWidget *window) override;
-    void RunMenuItem(const QString &name) override;
+    void setTab(int mode, const QString &caption) override;
+    void applyDefaultGeometry(QWidget *window) override;
+    void runMenuItem(const QString &name) override;
+    // Older spelling, kept while callers move over.
+    void RunMenuItem(const QString &name) { runMenuItem(name); }
 
     // --- the desk ----------------------------------------------------------------
     // Creates the navigation desk (once, after the main window is shown).

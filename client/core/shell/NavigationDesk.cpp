@@ -156,7 +156,7 @@ QWidget *TfrmDesk::buildPages()
             picture->setCursor(Qt::PointingHandCursor);
             connect(picture, &QToolButton::clicked, this, [this, name] {
                 if (WindowHost *main = host())
-                    main->RunMenuItem(deskPictureTarget(name));
+                    main->runMenuItem(deskPictureTarget(name));
             });
             flow->addWidget(picture);
             m_pictures.insert(name, picture);
@@ -303,7 +303,7 @@ void TfrmDesk::runRecent(int index)
     if (index < 0 || index >= m_recent.entries().size())
         return;
     if (WindowHost *main = host())
-        main->RunMenuItem(m_recent.entries().at(index).menuItem);
+        main->runMenuItem(m_recent.entries().at(index).menuItem);
 }
 
 void TfrmDesk::removeRecent(int index)
