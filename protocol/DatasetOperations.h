@@ -34,10 +34,10 @@ inline constexpr int kAllRows = -1;
 // naming the open's statement after the last row, until it is released.
 struct OpenReply {
     qint64 cursor = 0;
-    qint64 held = 0; // 0: not held; otherwise equal to cursor while rows remain
     QList<FieldInfo> fields;
     QList<Row> rows; // each row as wide as `fields`
     bool endOfData = true;
+    qint64 held = 0; // 0: not held; otherwise equal to cursor while rows remain
     bool operator==(const OpenReply &) const = default;
 };
 
