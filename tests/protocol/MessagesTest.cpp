@@ -154,8 +154,8 @@ TEST(Messages, EveryReplySurvivesAFrame)
     expectReplyRoundTrip(TextReply{QStringLiteral("2024-01-15 08:00:00")});
     expectReplyRoundTrip(TextReply{QString()});
     expectReplyRoundTrip(NamesReply{{QStringLiteral("pHp"), QStringLiteral("pTmp")}});
-    expectReplyRoundTrip(OpenReply{3, fields, {row, row}, false});
-    expectReplyRoundTrip(OpenReply{0, fields, {}, true});
+    expectReplyRoundTrip(OpenReply{.cursor = 3, .fields = fields, .rows = {row, row}, .endOfData = false});
+    expectReplyRoundTrip(OpenReply{.cursor = 0, .fields = fields, .rows = {}, .endOfData = true});
     expectReplyRoundTrip(FetchReply{{row}, true});
     expectReplyRoundTrip(FetchBlobsReply{{QStringLiteral("TP"), QStringLiteral("BZ")},
                                          {QByteArray("\x89PNG\0", 5), QVariant()}});
@@ -331,7 +331,7 @@ std::function<QString()> broken(const QCborValue &value)
 
 TEST(Messages, RepliesAndArgumentsAreCheckedForConsistency)
 {
-    const QCborValue open = toCbor(OpenReply{3, sampleFields(), {}, false});
+    const QCborValue open = toCbor(OpenReply{.cursor = 3, .fields = sampleFields(), .rows = {}, .endOfData = false});
     const ReplyCase cases[] = {
         {"finishedOpenKeepsCursor", broken<OpenReply>(withPath(open, {QStringLiteral("endOfData")}, true)),
          "cursor: a finished open must not keep a cursor"},
