@@ -286,6 +286,30 @@ TEST_P(Datasets, CursorsOnOneDatasetAreIndependentAndNameTheStatementOfTheirRows
     client().exec(QStringLiteral("delete from hp_pict where ID = %1").arg(id));
 }
 
+TEST_P(Datasets, AClientThatNeverReleasesItsCursorsIsStoppedWithAClearError)
+{
+    // A client of its own, so no other test's cursors count.
+    auto greedy = connectedClient(*m_server);
+    ASSERT_TRUE(greedy);
+    constexpr int kLimit = 1024;
+    protocol::OpenArgs args{QStringLiteral("pTmp"), QStringLiteral("select ID from CK"), -1, {}, false};
+    args.holdCursor = true;
+    qint64 firstHeld = 0;
+    for (int i = 0; i < kLimit; ++i) {
+        const auto opened = greedy->call(args);
+        ASSERT_TRUE(opened.ok()) << i << ": " << qPrintable(opened.error.describe());
+        if (i == 0)
+            firstHeld = opened->held;
+    }
+    const auto refused = greedy->call(args);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.text.contains(QStringLiteral("游标"))) << qPrintable(refused.error.text);
+    // An all-rows read keeps no cursor and still works; releasing one makes room.
+    EXPECT_TRUE(greedy->openAll(QStringLiteral("pTmp"), QStringLiteral("select ID from CK")).ok());
+    args.release = firstHeld;
+    EXPECT_TRUE(greedy->call(args).ok());
+}
+
 TEST_P(Datasets, AFilterAppliesToLaterFetchesOfThatDatasetAndKeepsItsOrder)
 {
     const auto all = client().openAll(QStringLiteral("pHp"));
