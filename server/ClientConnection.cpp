@@ -30,6 +30,8 @@ ClientConnection::ClientConnection(ServerContext &context, QTcpSocket *socket, Q
     m_closeTimer.setSingleShot(true);
     connect(&m_closeTimer, &QTimer::timeout, m_socket, &QTcpSocket::abort);
     m_helloTimer.setSingleShot(true);
+    // A coarse timer may fire 5% late, 1.5 s of the default 30.
+    m_helloTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_helloTimer, &QTimer::timeout, this, &ClientConnection::onHelloTimeout);
     m_helloTimer.start(context.config.helloSeconds * 1000);
     connect(m_socket, &QTcpSocket::readyRead, this, &ClientConnection::onReadyRead);

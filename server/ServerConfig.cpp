@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qv::server {
 
 namespace {
@@ -123,7 +125,7 @@ std::optional<ServerConfig> ServerConfig::load(const QStringList &arguments, con
     }
     config.limits.maxFrameSize = qint64(frameMb) * 1024 * 1024;
     config.limits.maxBuffered = config.limits.maxFrameSize + config.limits.maxFrameSize / 4;
-    config.helloSeconds = std::max(1, ini.readInt(kSection, u"HelloSeconds", 30));
+    config.helloSeconds = std::clamp(ini.readInt(kSection, u"HelloSeconds", 30), 1, 24 * 3600);
     config.idleMinutes = std::max(0, ini.readInt(kSection, u"IdleMinutes", 0));
     config.maxConnections = ini.readInt(kSection, u"MaxConnections", 200);
     if (config.maxConnections < 1) {
