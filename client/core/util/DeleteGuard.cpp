@@ -105,18 +105,17 @@ DeleteGuardResult checkDeleteGuard(QueryService &queries, const QString &table, 
     if (!sql)
         return {};
 
-    const auto failed = [](const DataSet *query) {
-        QString reason = query ? query->lastError().message : QString();
+    const auto failed = [](QString reason) {
         if (reason.isEmpty())
-            reason = QStringLiteral("没有可用的查询");
+            reason = QStringLiteral("查询失败");
         return DeleteGuardResult{DeleteGuardOutcome::CheckFailed,
                                  QStringLiteral("无法检查该数据是否被引用,不能删除！\n") + reason};
     };
     DataSet *query = queries.poolQuery();
     if (!query)
-        return failed(nullptr);
+        return failed(QStringLiteral("没有可用的查询数据集"));
     if (!queries.runSql(*query, *sql, true) || !query->fetchAll()) {
-        const DeleteGuardResult result = failed(query);
+        const DeleteGuardResult result = failed(query->lastError().message);
         query->close();
         return result;
     }
