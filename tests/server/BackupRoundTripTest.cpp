@@ -107,6 +107,12 @@ void addAwkwardRows(db::Connection &c, bool withNul)
                 QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false, false},
            });
     const QDateTime leap(QDate(2024, 2, 29), QTime(23, 59, 59));
+    // Ledger rows with the database's own numbers, one without discount and tax.
+    insert(QStringLiteral("Inv_ItemList"),
+           {QStringLiteral("ID"), QStringLiteral("RQ"), QStringLiteral("BillType"), QStringLiteral("Flag"),
+            QStringLiteral("DJBH"), QStringLiteral("HPID"), QStringLiteral("SL"), QStringLiteral("CBDJ")},
+           {{qint64(500), leap, QStringLiteral("LL"), qint64(-1), QStringLiteral("LL2024020001"), qint64(9001), 2.5, 1.1},
+            {qint64(501), leap, QStringLiteral("TL"), qint64(1), QStringLiteral("TL2024020001"), qint64(9001), 0.5, 1.1}});
     insert(QStringLiteral("Rs_JC"),
            {QStringLiteral("ID"), QStringLiteral("F_code"), QStringLiteral("F_name"), QStringLiteral("F_CXdate"),
             QStringLiteral("RQ"), QStringLiteral("F_Memo1"), QStringLiteral("F_Memo2"), QStringLiteral("F_Memo3")},
@@ -269,6 +275,17 @@ TEST_P(BackupRoundTrip, RestoringTheBackupGivesTheAccountSetBack)
                       << "\n  restored instead: " << qPrintable(extra.mid(0, 3).join(QStringLiteral("\n    ")));
     }
     EXPECT_GT(compared, 200);
+
+    // The restored ledger goes on numbering after the rows it was given back.
+    ASSERT_TRUE(runner->execute(QStringLiteral("insert into Inv_ItemList (RQ, BillType, Flag, HPID, SL) "
+                                               "values (#2024-03-01#, 'CS', 1, 9001, 1)"), &error))
+        << qPrintable(error.text());
+    const auto numbered = runner->query(QStringLiteral("select ID, NZK, NSL from Inv_ItemList where BillType = 'CS' and HPID = 9001"), &error);
+    ASSERT_TRUE(numbered) << qPrintable(error.text());
+    ASSERT_EQ(numbered->rows.size(), 1);
+    EXPECT_GT(numbered->rows[0][0].toLongLong(), 501);
+    EXPECT_EQ(numbered->rows[0][1].toDouble(), 1.0);
+    EXPECT_EQ(numbered->rows[0][2].toDouble(), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupRoundTrip, ::testing::Values(Engine::Sqlite, Engine::Postgres), engineLabel);
