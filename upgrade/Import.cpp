@@ -80,6 +80,21 @@ private:
     bool m_closed = false;
 };
 
+// The upgraded file is read back whole before anyone is told it is ready.
+ImportOutcome checkIntegrity(const QString &path)
+{
+    db::Error openError;
+    auto connection = db::openConnection(db::ConnectionDescriptor::sqlite(path), &openError);
+    if (!connection)
+        return failed(openError.text());
+    const auto answer = connection->queryValue(QStringLiteral("PRAGMA integrity_check"));
+    if (!answer)
+        return failed(connection->lastError().text());
+    if (answer->toString() != QLatin1String("ok"))
+        return failed(QStringLiteral("%1: %2").arg(path, answer->toString()));
+    return {};
+}
+
 // Every template table emptied, then filled from the old table of the same name.
 ImportOutcome copyTables(db::Connection &old, sql::SqlRunner &target, const QString &oldPath, ProgressView &view,
                          UpgradeLog &log)
@@ -165,7 +180,7 @@ ImportOutcome importDatabase(const QString &oldPath, const QString &templatePath
     QString error;
     if (!db::compactDatabaseFile(templatePath, &error))
         return failed(QStringLiteral("压缩数据库失败：%1").arg(error));
-    return {};
+    return checkIntegrity(templatePath);
 }
 
 } // namespace qv::upgrade
