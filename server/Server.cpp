@@ -44,6 +44,12 @@ Server::~Server()
     m_context.resumeClients = nullptr;
     closeAll(QStringLiteral("服务器关闭"));
     qDeleteAll(m_connections);
+    // Refused connections still being told: their signals must not reach a
+    // server that is going away.
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly)) {
+        socket->disconnect();
+        delete socket;
+    }
 }
 
 bool Server::listen(QString *error)
