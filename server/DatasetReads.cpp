@@ -118,6 +118,13 @@ CallResult getParams(Session &session, RemoteObject object, const protocol::GetP
 
 CallResult openDataset(Session &session, RemoteObject object, const protocol::OpenArgs &args)
 {
+    // The cursor the client gives up goes first, even when this open fails:
+    // the client has forgotten it either way.
+    if (args.release > 0) {
+        const OpenCursor *released = session.cursor(args.release);
+        if (released && released->provider->module == object)
+            session.closeCursor(args.release);
+    }
     CallResult failed;
     const Provider *provider = findProvider(session, object, args.dataset, &failed);
     if (!provider)
@@ -126,12 +133,6 @@ CallResult openDataset(Session &session, RemoteObject object, const protocol::Op
         return parametersRefused();
     if (args.packetSize < -1)
         return failure(QStringLiteral("packetSize %1 无效").arg(args.packetSize), kArguments);
-    // The cursor the client gives up goes first, even when this open fails.
-    if (args.release > 0) {
-        const OpenCursor *released = session.cursor(args.release);
-        if (released && released->provider->module == object)
-            session.closeCursor(args.release);
-    }
     const QString statement = args.statement ? *args.statement : session.currentStatement(*provider);
     if (statement.trimmed().isEmpty()) {
         return failure(QStringLiteral("数据集 %1 没有自己的语句：请在打开时给出语句").arg(provider->name()),
