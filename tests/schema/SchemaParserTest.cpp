@@ -1,4 +1,5 @@
 #include "schema/Schema.h"
+#include "schema/RowsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -181,5 +182,25 @@ TEST(BuiltInSchema, EveryDatasetCanFindItsRowsAgain)
             return c.role == ColumnRole::Locating && !c.isLongValue();
         });
         EXPECT_TRUE(!t->rowKey.isEmpty() || locates) << qPrintable(d.name) << " on " << qPrintable(t->name);
+    }
+}
+
+// Initial rows never put Null into a yes/no.
+TEST(RowsFile, AYesNoIsOneOrZero)
+{
+    const Schema s = parseOk("table HP key ID\n  ID integer\n  ZT yesno\n  PM text(10)\n");
+    const struct {
+        const char *row;
+        const char *error;
+    } cases[] = {
+        {"1\t1\t\\N", ""},
+        {"1\t\\N\tpen", "HP.rows:2: ZT is yes/no: 1 or 0, never \\N"},
+        {"1\tyes\tpen", "HP.rows:2: \"yes\" is not a valid yesno for ZT"},
+    };
+    for (const auto &c : cases) {
+        RowsFile rows;
+        const bool ok = rows.parse(QStringLiteral("rows HP ID,ZT,PM\n") + QString::fromUtf8(c.row), s, QStringLiteral("HP.rows"));
+        EXPECT_EQ(ok, QByteArray(c.error).isEmpty()) << c.row;
+        EXPECT_EQ(rows.error(), QString::fromUtf8(c.error)) << c.row;
     }
 }
