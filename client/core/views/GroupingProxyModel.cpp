@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace qv::client {
 
 namespace {
@@ -25,16 +27,14 @@ GroupingProxyModel::GroupingProxyModel(QObject *parent)
 
 void GroupingProxyModel::setSourceModel(QAbstractItemModel *source)
 {
+    const bool wasRegrouping = std::exchange(m_regrouping, true);
     beginResetModel();
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
     QAbstractProxyModel::setSourceModel(source);
     if (source) {
-        const auto again = [this] {
-            if (!m_regrouping)
-                rebuild();
-        };
+        const auto again = [this] { rebuild(); };
         m_connections << connect(source, &QAbstractItemModel::modelReset, this, again)
                       << connect(source, &QAbstractItemModel::layoutChanged, this, again)
                       << connect(source, &QAbstractItemModel::rowsInserted, this, again)
@@ -46,6 +46,7 @@ void GroupingProxyModel::setSourceModel(QAbstractItemModel *source)
     }
     regroup();
     endResetModel();
+    m_regrouping = wasRegrouping;
 }
 
 void GroupingProxyModel::setGroupColumn(int column)
@@ -63,9 +64,15 @@ void GroupingProxyModel::setSumColumns(const QList<int> &columns)
 
 void GroupingProxyModel::rebuild()
 {
+    // Views reading the new groups while the reset ends may make the source
+    // announce things (a row read on demand); that is this same rebuild.
+    if (m_regrouping)
+        return;
+    m_regrouping = true;
     beginResetModel();
     regroup();
     endResetModel();
+    m_regrouping = false;
 }
 
 void GroupingProxyModel::regroup()
@@ -79,14 +86,14 @@ void GroupingProxyModel::regroup()
     // Fetching announces rows; those announcements must not regroup inside a
     // regroup. A fetch that brings nothing (failed, or put off by the source)
     // ends the loop: the rows held are grouped, and the fetched ones regroup.
-    m_regrouping = true;
+    const bool wasRegrouping = std::exchange(m_regrouping, true);
     while (source->canFetchMore(QModelIndex())) {
         const int before = source->rowCount();
         source->fetchMore(QModelIndex());
         if (source->rowCount() == before)
             break;
     }
-    m_regrouping = false;
+    m_regrouping = wasRegrouping;
     const int rows = source->rowCount();
     const int columns = source->columnCount();
     QHash<QString, int> groupOf;
