@@ -250,14 +250,33 @@ void BM_Fifo_Server(benchmark::State &state)
         benchmark::DoNotOptimize(fifoIssueCost(*b.data, 1, b.fifoDate, QString(), b.fifoQuantity, kHotItem));
 }
 
+// The client's reads, run directly: the totals (which name the newest layer
+// they counted), then windows of 64, 512, 4096, ... newest layers, each
+// continuing after the last layer of the one before. The windows depend only
+// on the ledger, so their statements are made once, outside the timing.
 void BM_Fifo_Raw(benchmark::State &state)
 {
     Bench &b = *g_bench;
     const QByteArray totalsSql = translated(b, fifoTotalsSql(1, b.fifoDate, QString(), kHotItem).value);
-    // The client's windows of newest layers: 64, 512, 4096, ...
+    qint64 lastId = 0;
+    rawQuery(b, totalsSql, [&lastId](sqlite3_stmt *s) { lastId = sqlite3_column_int64(s, 3); });
     QList<QByteArray> windows;
-    for (int top = 64; top < 8 * kHotMovements; top *= 8)
-        windows.append(translated(b, fifoLayersSql(1, b.fifoDate, kHotItem, top).value));
+    std::optional<FifoLayerKey> after;
+    for (int top = 64; top < 8 * kHotMovements; top *= 8) {
+        const QByteArray sql = translated(b, fifoLayersSql(1, b.fifoDate, kHotItem, top, lastId, after).value);
+        windows.append(sql);
+        int read = 0;
+        rawQuery(b, sql, [&](sqlite3_stmt *s) {
+            ++read;
+            // Dates are stored as "yyyy-MM-dd" at midnight, with the time otherwise.
+            const QString when = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 2)));
+            const QDateTime date = when.size() == 10 ? QDateTime(QDate::fromString(when, u"yyyy-MM-dd"), QTime(0, 0))
+                                                     : QDateTime::fromString(when, u"yyyy-MM-dd HH:mm:ss");
+            after = FifoLayerKey{date, sqlite3_column_int64(s, 3)};
+        });
+        if (read < top)
+            break;
+    }
     for (auto _ : state) {
         FifoTotals totals;
         rawQuery(b, totalsSql, [&totals](sqlite3_stmt *s) {
@@ -266,17 +285,16 @@ void BM_Fifo_Raw(benchmark::State &state)
         QList<ReceiptLayer> rows;
         qsizetype walked = 0;
         int window = -1;
-        bool complete = false;
         const double unit = fifoUnitCostFromNewest(totals, b.fifoQuantity, [&](ReceiptLayer &layer) {
             if (walked >= rows.size()) {
-                if (complete || ++window >= windows.size())
+                if (++window >= windows.size())
                     return false;
                 rows.clear();
+                walked = 0;
                 rawQuery(b, windows[window], [&rows](sqlite3_stmt *s) {
                     rows.append({sqlite3_column_double(s, 0), sqlite3_column_double(s, 1)});
                 });
-                complete = rows.size() < (64 << (3 * window));
-                if (walked >= rows.size())
+                if (rows.isEmpty())
                     return false;
             }
             layer = rows[walked++];
