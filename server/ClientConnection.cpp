@@ -240,7 +240,7 @@ void ClientConnection::send(const protocol::Message &message)
 {
     QString error;
     // Replies are held to the server's own frame limit ([Server] MaxFrameMB);
-    // a client reads them with a limit at least as large.
+    // a client whose limit is smaller reads large results in packets.
     QByteArray frame = protocol::encodeMessageFrame(message, m_context.config.limits, &error);
     if (frame.isEmpty()) {
         const auto *result = std::get_if<protocol::Result>(&message);
