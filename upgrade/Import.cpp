@@ -16,21 +16,28 @@ namespace {
 
 const QString kEngineName = QStringLiteral("SQLite");
 
-// Tables the template holds beyond the schema, so that the statements on the
-// template translate whatever it contains.
-void learnOtherTables(db::Connection &connection, sql::Translator &translator)
+// Tables and columns the template holds beyond the schema, so that the
+// statements on the template translate whatever it contains; the schema's
+// types stand for the columns it knows.
+void learnTemplateTables(db::Connection &connection, sql::Translator &translator)
 {
     const auto names = connection.tableNames();
     for (const QString &name : names.value_or(QStringList())) {
-        if (translator.catalog().table(name))
-            continue;
         const auto columns = connection.columns(name);
         if (!columns)
             continue;
+        const sql::CatalogTable *known = translator.catalog().table(name);
+        const bool complete = known && std::all_of(columns->cbegin(), columns->cend(), [&](const db::TableColumn &c) {
+            return known->column(c.name) != nullptr;
+        });
+        if (complete)
+            continue;
         sql::CatalogTable table;
-        table.name = name;
-        for (const db::TableColumn &c : *columns)
-            table.columns.push_back({c.name, sql::typeOfKind(c.kind)});
+        table.name = known ? known->name : name;
+        for (const db::TableColumn &c : *columns) {
+            const sql::CatalogColumn *column = known ? known->column(c.name) : nullptr;
+            table.columns.push_back(column ? *column : sql::CatalogColumn{c.name, sql::typeOfKind(c.kind)});
+        }
         translator.addTable(std::move(table));
     }
 }
@@ -168,7 +175,7 @@ ImportOutcome importDatabase(const QString &oldPath, const QString &templatePath
             view.showError(text);
             return {ImportResult::OpenFailed, text};
         }
-        learnOtherTables(target->connection(), translator);
+        learnTemplateTables(target->connection(), translator);
 
         if (const ImportOutcome copied = copyTables(*old, *target, oldPath, view, log);
             copied.result != ImportResult::Done)

@@ -138,6 +138,24 @@ TEST_F(UpdateRun, ValuesTheNewColumnRefusesAreLeftOutFromTheirFirstRowAndLogged)
     EXPECT_TRUE(outcome.summary.contains(QStringLiteral("未能导入 1 列、1 行"))) << qPrintable(outcome.summary);
 }
 
+TEST_F(UpdateRun, AnEmptyValueWhereTheNewColumnTakesNoneGetsTheDefaultAndKeepsItsRow)
+{
+    // A column that became required with a default in the new version; the
+    // old rows hold nothing there.
+    shapeTemplate({QStringLiteral("ALTER TABLE DQ ADD COLUMN Grade INTEGER NOT NULL DEFAULT 7")});
+    // The template's own row and the two below: the old column is empty in two.
+    shapeOld({QStringLiteral("ALTER TABLE DQ ADD COLUMN Grade INTEGER"),
+              QStringLiteral("INSERT INTO DQ (ID, MC, Grade) VALUES (501, '华北', NULL), (502, '华南', 3)")});
+
+    const auto outcome = update();
+    ASSERT_TRUE(outcome.ok()) << qPrintable(outcome.error);
+    EXPECT_EQ(result(QStringLiteral("SELECT ID, MC, Grade FROM DQ WHERE ID > 500 ORDER BY ID")),
+              (QList<QStringList>{{"501", "华北", "7"}, {"502", "华南", "3"}}));
+    EXPECT_TRUE(readLog(outcome).contains(QStringLiteral("列 DQ.Grade：2 个空值取了新数据库的默认值")))
+        << qPrintable(readLog(outcome));
+    EXPECT_EQ(outcome.summary.contains(QStringLiteral("未能导入 0 列、0 行")), true) << qPrintable(outcome.summary);
+}
+
 TEST_F(UpdateRun, FixUpsFillEmployeeIdsActivateItemsAndTurnZeroDiscountsIntoNone)
 {
     shapeOld({
