@@ -1,21 +1,31 @@
 #include "client/core/shell/AccountSetManager.h"
 
+#include "client/core/forms/EnterMovesFocus.h"
+#include "client/core/forms/StandardActions.h"
 #include "client/core/shell/ClientSession.h"
-#include "client/core/shell/FrmQvBase.h"
 #include "client/core/views/DbGrid.h"
+#include "ui_AccountForm.h"
+#include "ui_AccountSetManager.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace qv::client {
+
+bool isValidAccountCode(QStringView code)
+{
+    if (code.isEmpty())
+        return false;
+    for (QChar c : code) {
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !digit)
+            return false;
+    }
+    return true;
+}
 
 namespace {
 
@@ -27,152 +37,158 @@ void showError(QWidget *parent, const QString &message, const QString &detail)
     box.exec();
 }
 
-// "新建帐套" and "修改帐套": a few boxes, with the name (and code) required.
+// "新建帐套" and "修改帐套": the name (and the code) required, the code letters
+// or digits.
 class AccountForm : public QDialog {
 public:
-    AccountForm(bool create, const QString &name, QWidget *parent) : QDialog(parent), m_create(create)
+    AccountForm(bool create, const QString &name, QWidget *parent)
+        : QDialog(parent)
+        , m_create(create)
     {
+        m_ui.setupUi(this);
         setWindowTitle(create ? QStringLiteral("新建帐套") : QStringLiteral("修改帐套"));
-        auto *layout = new QVBoxLayout(this);
-        auto *form = new QFormLayout;
-        if (create) {
-            m_code = new QLineEdit(this);
-            m_code->setObjectName(QStringLiteral("edtAccountNo"));
-            m_code->setMaxLength(50);
-            auto *row = new QHBoxLayout;
-            row->addWidget(m_code);
-            row->addWidget(new QLabel(QStringLiteral("（字母或数字）"), this));
-            form->addRow(QStringLiteral("帐套代码"), row);
-        }
-        m_name = new QLineEdit(name, this);
-        m_name->setObjectName(QStringLiteral("edtAccountName"));
-        m_name->setMaxLength(50);
-        form->addRow(QStringLiteral("帐套名称"), m_name);
-        if (create) {
-            m_company = new QLineEdit(this);
-            m_company->setObjectName(QStringLiteral("edtCompanyName"));
-            m_company->setMaxLength(50);
-            form->addRow(QStringLiteral("单位名称"), m_company);
-        }
-        layout->addLayout(form);
-        auto *buttons = new QDialogButtonBox(this);
-        buttons->addButton(create ? QStringLiteral("创建") : QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-        buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-        connect(buttons, &QDialogButtonBox::accepted, this, &AccountForm::check);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        layout->addWidget(buttons);
+        for (QWidget *w : {static_cast<QWidget *>(m_ui.lblCode), static_cast<QWidget *>(m_ui.edtAccountNo),
+                           static_cast<QWidget *>(m_ui.lblCodeHint), static_cast<QWidget *>(m_ui.lblCompany),
+                           static_cast<QWidget *>(m_ui.edtCompanyName)})
+            w->setVisible(create);
+        m_ui.edtAccountName->setText(name);
+        m_ui.buttons->addButton(create ? QStringLiteral("创建") : QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+        m_ui.buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+        connect(m_ui.buttons, &QDialogButtonBox::accepted, this, &AccountForm::check);
+        connect(m_ui.buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         installEnterMovesFocus(this);
     }
 
-    QString code() const { return m_code ? m_code->text().trimmed() : QString(); }
-    QString name() const { return m_name->text().trimmed(); }
-    QString company() const { return m_company ? m_company->text().trimmed() : QString(); }
+    QString code() const { return m_create ? m_ui.edtAccountNo->text().trimmed() : QString(); }
+    QString name() const { return m_ui.edtAccountName->text().trimmed(); }
+    QString company() const { return m_create ? m_ui.edtCompanyName->text().trimmed() : QString(); }
 
 private:
+    void refuse(const QString &message, QLineEdit *box)
+    {
+        QMessageBox::information(this, QString(), message);
+        box->setFocus();
+    }
+
     void check()
     {
-        if (m_create && code().isEmpty()) {
-            QMessageBox::information(this, QString(), QStringLiteral("帐套代码不能为空"));
-            m_code->setFocus();
-            return;
-        }
-        if (name().isEmpty()) {
-            QMessageBox::information(this, QString(), QStringLiteral("帐套名称不能为空"));
-            m_name->setFocus();
-            return;
-        }
+        if (m_create && code().isEmpty())
+            return refuse(QStringLiteral("帐套代码不能为空"), m_ui.edtAccountNo);
+        if (m_create && !isValidAccountCode(code()))
+            return refuse(QString::fromUtf8(kAccountCodeMessage), m_ui.edtAccountNo);
+        if (name().isEmpty())
+            return refuse(QStringLiteral("帐套名称不能为空"), m_ui.edtAccountName);
         accept();
     }
 
+    Ui::AccountForm m_ui;
     bool m_create;
-    QLineEdit *m_code = nullptr;
-    QLineEdit *m_name = nullptr;
-    QLineEdit *m_company = nullptr;
 };
 
 } // namespace
 
-TfrmZTManager::TfrmZTManager(ClientSession &session, QWidget *parent) : QDialog(parent), m_session(session)
+AccountSetManager::AccountSetManager(ClientSession &session, QWidget *parent)
+    : FormWindow(QStringLiteral("TfrmZTManager"), parent)
+    , m_session(session)
+    , m_ui(std::make_unique<Ui::AccountSetManager>())
 {
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("frmZTManager"));
-    setWindowTitle(QStringLiteral("帐套管理"));
-    resize(460, 320);
-    auto *layout = new QVBoxLayout(this);
-    m_grid = new DbGrid(this);
-    m_grid->setObjectName(QStringLiteral("gridAccounts"));
-    m_grid->setReadOnly(true);
-    layout->addWidget(m_grid, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("右击表格新建、删除或改名"), this));
-    buttons->addStretch();
-    m_close = new QPushButton(QStringLiteral("关闭(&O)"), this);
-    buttons->addWidget(m_close);
-    layout->addLayout(buttons);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    m_ui->gridAccounts->setReadOnly(true);
 
+    const auto rows = [](const ActionState &s, const ObjectRights &, WindowMode) { return !s.empty; };
+    actions().add({
+        {QStringLiteral("aNew"), QStringLiteral("新建帐套..."), {}, Right::None, {}, [this] { newAccountSet(); }},
+        {QStringLiteral("aDelete"), QStringLiteral("删除帐套...."), {}, Right::None, rows, [this] { deleteAccountSet(); }},
+        {QStringLiteral("aRename"), QStringLiteral("修改帐套名称...."), {}, Right::None, rows,
+         [this] { renameAccountSet(); }},
+    });
     m_menu = new QMenu(this);
-    m_menu->addAction(QStringLiteral("新建帐套..."), this, &TfrmZTManager::newAccountSet);
-    m_menu->addAction(QStringLiteral("删除帐套...."), this, &TfrmZTManager::deleteAccountSet);
-    m_menu->addAction(QStringLiteral("修改帐套名称...."), this, &TfrmZTManager::renameAccountSet);
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { m_menu->exec(m_grid->view()->viewport()->mapToGlobal(at)); });
+    m_menu->addActions(actions().actions());
+    m_ui->gridAccounts->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->gridAccounts->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        updateActions();
+        m_menu->exec(m_ui->gridAccounts->view()->viewport()->mapToGlobal(at));
+    });
+    connect(m_ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
+    // Built here, read in load(): no server call while building.
     m_accounts = session.data().createDataSet(QStringLiteral("dspAccounts"), QStringLiteral("dspAccounts"));
+    adoptDataSet(*m_accounts);
     installEnterMovesFocus(this);
 }
 
-TfrmZTManager::~TfrmZTManager() = default;
+AccountSetManager::~AccountSetManager() = default;
 
-bool TfrmZTManager::reload(const QString &keepCode)
+DbGrid *AccountSetManager::grid() const
+{
+    return m_ui->gridAccounts;
+}
+
+LoadResult AccountSetManager::load()
 {
     m_accounts->close();
-    if (!m_accounts->open()) {
-        showError(this, m_accounts->lastError().toString(), QString());
+    if (!m_accounts->open())
+        return LoadResult::failure(m_accounts->lastError().toString());
+    m_accounts->fetchAll();
+    showColumns();
+    m_accounts->first();
+    updateActions();
+    if (!m_accounts->isEmpty())
+        m_ui->gridAccounts->view()->setFocus();
+    return LoadResult::success();
+}
+
+void AccountSetManager::showColumns()
+{
+    DbGrid *g = m_ui->gridAccounts;
+    if (g->dataSet() == m_accounts.get())
+        return;
+    g->setDataSet(m_accounts.get());
+    g->setColumns({QStringLiteral("AccountNo"), QStringLiteral("AccountName")});
+    g->setColumnTitle(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"));
+    g->setColumnTitle(QStringLiteral("AccountName"), QStringLiteral("帐套名称"));
+    g->setColumnWidth(QStringLiteral("AccountNo"), 110);
+    g->setColumnWidth(QStringLiteral("AccountName"), 260);
+}
+
+bool AccountSetManager::reload(const QString &keepCode)
+{
+    const LoadResult loaded = load();
+    if (!loaded) {
+        showError(this, loaded.message, QString());
         return false;
     }
-    m_accounts->fetchAll();
-    if (m_grid->dataSet() != m_accounts.get()) {
-        m_grid->setDataSet(m_accounts.get());
-        m_grid->setColumns({QStringLiteral("AccountNo"), QStringLiteral("AccountName")});
-        m_grid->setColumnTitle(QStringLiteral("AccountNo"), QStringLiteral("帐套编码"));
-        m_grid->setColumnTitle(QStringLiteral("AccountName"), QStringLiteral("帐套名称"));
-        m_grid->setColumnWidth(QStringLiteral("AccountNo"), 110);
-        m_grid->setColumnWidth(QStringLiteral("AccountName"), 260);
-    }
-    m_accounts->first();
     if (!keepCode.isEmpty())
         m_accounts->locate(QStringLiteral("AccountNo"), {keepCode}, LocateOption::CaseInsensitive);
     return true;
 }
 
-void TfrmZTManager::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (reload() && !m_accounts->isEmpty())
-        m_grid->view()->setFocus();
-}
-
-void TfrmZTManager::newAccountSet()
+void AccountSetManager::newAccountSet()
 {
     AccountForm form(true, QString(), this);
     if (form.exec() == QDialog::Accepted)
         createAccountSet(form.code(), form.name(), form.company());
 }
 
-bool TfrmZTManager::createAccountSet(const QString &code, const QString &name, const QString &company)
+bool AccountSetManager::createAccountSet(const QString &code, const QString &name, const QString &company)
 {
-    const DataResult<bool> created = m_session.data().createAccountSet(code, name, company);
+    // Checked here as well as in the form: the code names a folder on the server.
+    if (!isValidAccountCode(code.trimmed())) {
+        QMessageBox::information(this, QString(), QString::fromUtf8(kAccountCodeMessage));
+        return false;
+    }
+    const DataResult<bool> created = m_session.data().createAccountSet(code.trimmed(), name, company);
     if (!created) {
         showError(this, QStringLiteral("新建帐套出错！"), created.error);
         reload();
         return false;
     }
-    reload(code);
+    reload(code.trimmed());
     return true;
 }
 
-void TfrmZTManager::deleteAccountSet()
+void AccountSetManager::deleteAccountSet()
 {
     if (!m_accounts->isActive() || m_accounts->isEmpty())
         return;
@@ -188,7 +204,7 @@ void TfrmZTManager::deleteAccountSet()
     removeCurrentAccountSet(answer == QMessageBox::Ok);
 }
 
-bool TfrmZTManager::removeCurrentAccountSet(bool confirmed)
+bool AccountSetManager::removeCurrentAccountSet(bool confirmed)
 {
     if (!m_accounts->isActive() || m_accounts->isEmpty())
         return false;
@@ -209,7 +225,7 @@ bool TfrmZTManager::removeCurrentAccountSet(bool confirmed)
     return true;
 }
 
-void TfrmZTManager::renameAccountSet()
+void AccountSetManager::renameAccountSet()
 {
     if (!m_accounts->isActive() || m_accounts->isEmpty())
         return;
@@ -218,7 +234,7 @@ void TfrmZTManager::renameAccountSet()
         renameCurrentAccountSet(form.name());
 }
 
-bool TfrmZTManager::renameCurrentAccountSet(const QString &name)
+bool AccountSetManager::renameCurrentAccountSet(const QString &name)
 {
     if (name.trimmed().isEmpty()) {
         QMessageBox::information(this, QString(), QStringLiteral("帐套名称不能为空"));

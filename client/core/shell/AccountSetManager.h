@@ -2,14 +2,20 @@
 // The server creates an account set from its template and registers it, and
 // deletes one only when no client has it open; the account set this client
 // works in is never offered for deletion.
+//
+// Window kind TfrmZTManager. Laid out in AccountSetManager.ui and
+// AccountForm.ui; its commands are rows of the action table.
 #pragma once
 
-#include <QDialog>
+#include "client/core/forms/FormWindow.h"
 
 #include <memory>
 
 class QMenu;
-class QPushButton;
+
+namespace Ui {
+class AccountSetManager;
+}
 
 namespace qv::client {
 
@@ -18,19 +24,27 @@ class DataSet;
 class DbGrid;
 
 inline constexpr const char *kAccountInUseMessage = "删除帐套出错，帐套正在使用！";
+// The code becomes the account set's folder name on the server.
+inline constexpr const char *kAccountCodeMessage = "帐套代码只能是字母或数字！";
 
-class TfrmZTManager : public QDialog {
+// Letters A-Z, a-z and digits only: safe as a folder name everywhere.
+bool isValidAccountCode(QStringView code);
+
+class AccountSetManager : public FormWindow {
     Q_OBJECT
 
 public:
-    explicit TfrmZTManager(ClientSession &session, QWidget *parent = nullptr);
-    ~TfrmZTManager() override;
+    explicit AccountSetManager(ClientSession &session, QWidget *parent = nullptr);
+    ~AccountSetManager() override;
+
+    // Reads the account sets of the registry.
+    LoadResult load() override;
 
     DataSet *accounts() const { return m_accounts.get(); }
-    DbGrid *grid() const { return m_grid; }
+    DbGrid *grid() const;
     QMenu *contextMenu() const { return m_menu; }
 
-    // The three commands of the context menu.
+    // The three commands of the context menu (they ask, then act).
     void newAccountSet();
     void deleteAccountSet();
     void renameAccountSet();
@@ -42,16 +56,16 @@ public:
     bool renameCurrentAccountSet(const QString &name);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    DataSet *mainDataSet() const override { return m_accounts.get(); }
 
 private:
     bool reload(const QString &keepCode = QString());
+    void showColumns();
 
     ClientSession &m_session;
+    std::unique_ptr<Ui::AccountSetManager> m_ui;
     std::unique_ptr<DataSet> m_accounts;
-    DbGrid *m_grid;
     QMenu *m_menu;
-    QPushButton *m_close;
 };
 
 } // namespace qv::client

@@ -11,7 +11,7 @@ namespace qv::client {
 
 QWidget *createAccountManager(ClientSession &session, const QString &)
 {
-    return new TfrmZTManager(session, session.mainWindow());
+    return new AccountSetManager(session, session.mainWindow());
 }
 
 QWidget *showPendingFromMenu(ClientSession &session, const QString &)

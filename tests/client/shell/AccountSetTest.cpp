@@ -20,8 +20,8 @@ bool locate(DataSet *accounts, const QString &code)
 TEST_F(AccountSetTest, TheOpenAccountSetIsNeverDeleted)
 {
     auto session = loggedInSession();
-    TfrmZTManager manager(*session);
-    manager.show();
+    AccountSetManager manager(*session);
+    ASSERT_TRUE(manager.load().ok);
     ASSERT_TRUE(locate(manager.accounts(), QStringLiteral("001")));
 
     // Refused before any question is asked: the one box is the error.
@@ -38,8 +38,8 @@ TEST_F(AccountSetTest, TheOpenAccountSetIsNeverDeleted)
 TEST_F(AccountSetTest, CreateRenameAndDeleteThroughTheServer)
 {
     auto session = loggedInSession();
-    TfrmZTManager manager(*session);
-    manager.show();
+    AccountSetManager manager(*session);
+    ASSERT_TRUE(manager.load().ok);
     MessageBoxWatcher boxes;
 
     ASSERT_TRUE(manager.createAccountSet(QStringLiteral("T7"), QStringLiteral("七号帐套"), QStringLiteral("七号公司")));
@@ -64,6 +64,27 @@ TEST_F(AccountSetTest, CreateRenameAndDeleteThroughTheServer)
     EXPECT_TRUE(manager.removeCurrentAccountSet(true));
     EXPECT_FALSE(locate(manager.accounts(), QStringLiteral("T7")));
     EXPECT_FALSE(QFile::exists(server().programFolder() + QStringLiteral("/data/T7/QvData.mdb")));
+    EXPECT_EQ(boxes.unexpectedCount(), 0);
+}
+
+TEST_F(AccountSetTest, ACodeOfOtherThanLettersOrDigitsNeverReachesTheServer)
+{
+    auto session = loggedInSession();
+    AccountSetManager manager(*session);
+    ASSERT_TRUE(manager.load().ok);
+    const int before = manager.accounts()->recordCount();
+    MessageBoxWatcher boxes;
+    // The code names the account set's folder on the server.
+    for (const char *code : {"../x", "a/b", "T 1", "T-1", "帐套", "T7;"}) {
+        boxes.clear();
+        boxes.expect();
+        EXPECT_FALSE(manager.createAccountSet(QString::fromUtf8(code), QStringLiteral("名称"), QString())) << code;
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("帐套代码只能是字母或数字！")}) << code;
+    }
+    ASSERT_TRUE(manager.load().ok);
+    EXPECT_EQ(manager.accounts()->recordCount(), before);
+    EXPECT_FALSE(QFile::exists(server().programFolder() + QStringLiteral("/x")));
+    EXPECT_TRUE(isValidAccountCode(u"T7") && isValidAccountCode(u"007a"));
     EXPECT_EQ(boxes.unexpectedCount(), 0);
 }
 

@@ -2,6 +2,7 @@
 // queries against the real server, with windows of the test's own.
 #include "ShellServerFixture.h"
 
+#include "client/core/forms/FormWindow.h"
 #include "client/core/shell/FrmAddTab.h"
 #include "client/core/shell/MainWindow.h"
 #include "client/core/shell/PendingAlert.h"
@@ -34,9 +35,31 @@ QWidget *makeStockTaking(ClientSession &session, const QString &argument)
     return window;
 }
 
+// A kit window: its title comes from the opening item; it fails to load when
+// its argument says so.
+class KitWindow : public FormWindow {
+public:
+    KitWindow() : FormWindow(QStringLiteral("TRs_SingleFrm")) {}
+    LoadResult load() override
+    {
+        return windowTitle() == QStringLiteral("坏")
+                   ? LoadResult::failure(QStringLiteral("打开数据集出错"))
+                   : LoadResult::success();
+    }
+};
+
+QWidget *makeKitWindow(ClientSession &, const QString &)
+{
+    return new KitWindow;
+}
+
 const QList<MenuWindow> &probeTable()
 {
     static const QList<MenuWindow> table{
+        {"mnuYgzj", OpenAs::Child, "TRs_SingleFrm", "员工证件管理", makeKitWindow},
+        {"mnuYght", OpenAs::Child, "TRs_SingleFrm", "员工合同管理", makeKitWindow},
+        {"mnuQj", OpenAs::Child, "TRs_Broken", "坏", makeKitWindow},
+        {"mnuCgsq", OpenAs::Child, "TfrmCgsqzb", "", nullptr},
         {"mnuKcpd", OpenAs::Child, "TFrmPdWork", "KCPD", makeStockTaking},
         {"mnuKctz", OpenAs::Child, "TFrmPdWork", "KCTZ", makeStockTaking},
         {"mnuBbCkkcHz", OpenAs::Child, "TFrmRPTCkkcHz", "",
@@ -169,6 +192,39 @@ TEST_F(WindowsTest, UnknownOrDisabledItemsDoNothing)
     main->RunMenuItem(QStringLiteral("mnuBbCkkcHz"));
     main->desk()->picture(QStringLiteral("mnuBbCkkcHz"))->click();
     EXPECT_EQ(main->childCount(), 1);
+}
+
+TEST_F(WindowsTest, KitWindowsTakeTheOpeningItemsTitleAndMissingOnesSaySo)
+{
+    MessageBoxWatcher boxes;
+    main->RunMenuItem(QStringLiteral("mnuYgzj"));
+    QWidget *records = main->childWindow(QStringLiteral("Rs_SingleFrm"));
+    ASSERT_TRUE(records);
+    EXPECT_EQ(records->windowTitle(), QStringLiteral("员工证件管理")) << "the item 员工证照管理 opens 员工证件管理";
+    EXPECT_EQ(main->tabStrip()->captions(), (QStringList{"业务导航", "员工证件管理"}));
+
+    // The same kind from another item: one window, retitled, its tab renamed.
+    main->RunMenuItem(QStringLiteral("mnuYght"));
+    EXPECT_EQ(main->childWindow(QStringLiteral("Rs_SingleFrm")), records);
+    EXPECT_EQ(records->windowTitle(), QStringLiteral("员工合同管理"));
+    EXPECT_EQ(main->tabStrip()->captions(), (QStringList{"业务导航", "员工合同管理"}));
+
+    // A window that cannot load says why and leaves nothing behind.
+    boxes.expect();
+    main->RunMenuItem(QStringLiteral("mnuQj"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("打开数据集出错")});
+    EXPECT_EQ(main->childWindow(QStringLiteral("Rs_Broken")), nullptr);
+    EXPECT_EQ(main->childCount(), 2);
+
+    // An item whose window is not part of the client yet says so.
+    boxes.clear();
+    boxes.expect();
+    main->RunMenuItem(QStringLiteral("mnuCgsq"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该功能尚未提供")});
+
+    records->close();
+    EXPECT_EQ(main->tabStrip()->captions(), QStringList{QStringLiteral("业务导航")});
+    EXPECT_EQ(boxes.unexpectedCount(), 0);
 }
 
 TEST_F(WindowsTest, RecentReportsAreLookedUpAndKept)
