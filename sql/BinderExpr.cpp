@@ -244,19 +244,31 @@ void Binder::bindExpr(ExprPtr &e, Scope &scope)
         x.type = SqlType::YesNo;
         return;
     case ExprKind::Between:
+    case ExprKind::InList: {
         for (ExprPtr &a : x.args)
             bindExpr(a, scope);
-        bindComparison(x.args[0], x.args[1], x);
-        bindComparison(x.args[0], x.args[2], x);
+        // The values meet on the type of the first that has one (a Null
+        // value leaves the others to meet among themselves).
+        size_t reference = 0;
+        while (reference + 1 < x.args.size() && passive(x.args[reference]->type))
+            ++reference;
+        // Twice: a date met late (the second bound) turns the reference into
+        // a date, and the values before it follow on the second pass.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t i = 0; i < x.args.size(); ++i) {
+                if (i != reference)
+                    bindComparison(x.args[reference], x.args[i], x);
+            }
+        }
+        // Yes/no values among numbers compare as numbers (true is -1).
+        const bool numbers = std::any_of(x.args.begin(), x.args.end(), [](const ExprPtr &a) { return isNumeric(a->type); });
+        for (ExprPtr &a : x.args) {
+            if (numbers && a->type == SqlType::YesNo)
+                toNumber(a);
+        }
         x.type = SqlType::YesNo;
         return;
-    case ExprKind::InList:
-        for (ExprPtr &a : x.args)
-            bindExpr(a, scope);
-        for (size_t i = 1; i < x.args.size(); ++i)
-            bindComparison(x.args[0], x.args[i], x);
-        x.type = SqlType::YesNo;
-        return;
+    }
     case ExprKind::InQuery: {
         bindExpr(x.args[0], scope);
         const SqlType t = bindSubquery(*x.query, scope, x);
@@ -589,9 +601,10 @@ void Binder::bindFunction(ExprPtr &e, Scope &scope)
         if (x.args.size() > 1 && isLiteral(*x.args[1], LiteralKind::Text) && !jet::parseFormatPattern(x.args[1]->text))
             fail(x.args[1]->pos, QStringLiteral("format pattern '%1' is not supported").arg(x.args[1]->text));
     }
-    // CStr gives a yes/no value's number, as & does: true is "-1".
-    if (x.text.compare(QLatin1String("cstr"), Qt::CaseInsensitive) == 0 && !x.args.empty()
-        && x.args[0]->type == SqlType::YesNo)
+    // CStr gives a yes/no value's number, as & does: true is "-1"; Min and Max
+    // compare yes/no values as those numbers (so Max of true and false is 0).
+    const bool byNumber = x.text == QLatin1String("cstr") || x.text == QLatin1String("min") || x.text == QLatin1String("max");
+    if (byNumber && !x.args.empty() && x.args[0]->type == SqlType::YesNo)
         coerce(x.args[0], SqlType::Integer, false);
     switch (info->rule) {
     case ResultRule::Fixed:

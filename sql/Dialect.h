@@ -55,9 +55,17 @@ struct Dialect {
     // (SqlType -> template over the Null operand). An engine that takes Null
     // anywhere has none.
     QHash<int, QString> typedNull;
-    // A constant among the GROUP BY items, written so that the engine neither
-    // refuses it nor reads a number as a column position.
-    QString groupConstant;
+    // Applied first where the Null operand is an expression the engine has
+    // already given some type (its value is Null all the same): a form every
+    // type converts from. Empty: none needed.
+    QString nullThroughText;
+    // An ORDER BY or GROUP BY yes/no expression that is not a stored column:
+    // the engine may fold "x AND false" to a number and read it as a column
+    // position. Empty where it does not.
+    QString conditionKey;
+    // A constant among the GROUP BY or ORDER BY items, written so that the
+    // engine neither refuses it nor reads a number as a column position.
+    QString constantKey;
     bool externalTables = false;       // tables of another database file can be read
     bool derivedNeedsAlias = true;
     QHash<int, QString> unary;         // UnaryOp -> template

@@ -63,7 +63,8 @@ Dialect commonDialect()
         {"lcase", "lower(%1)"},
         {"ltrim", "ltrim(%1, ' ')"},
         {"rtrim", "rtrim(%1, ' ')"},
-        {"replace", "replace(%1, %2, %3)"},
+        // Replace finds its text without regard to case, as InStr does.
+        {"replace", "qv_replace(%1, %2, %3)"},
     });
     return d;
 }

@@ -1,6 +1,8 @@
 // Writing statements, queries and FROM clauses.
 #include "sql/Emitter.h"
 
+#include "sql/JetFunctions.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -82,8 +84,8 @@ QString Emitter::insert(const Statement &s)
     if (s.query)
         return out + query(*s.query);
     QStringList values;
-    for (const ExprPtr &v : s.values)
-        values << expr(*v);
+    for (size_t i = 0; i < s.values.size(); ++i)
+        values << typed(*s.values[i], i < s.targetTypes.size() ? s.targetTypes[i] : SqlType::Null);
     return out + QStringLiteral("VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
@@ -200,7 +202,9 @@ QString Emitter::query(const Query &q)
             unsupported(s.pos, QStringLiteral("TOP n PERCENT"));
         m_unionDedup = dedup;
         m_unionBranch = true;
+        m_unionColumns = &q.columns;
         const QString branch = select(s);
+        m_unionColumns = nullptr;
         m_unionBranch = false;
         m_unionDedup = false;
         if (s.limit < 0) {
@@ -262,16 +266,18 @@ QString Emitter::limitWithTies(const Query &q, const Select &s)
 }
 
 // The value an order item sorts by: its expression, or the select item that a
-// column number names.
+// column number names (a number past the items is a constant).
 QString Emitter::orderValue(const OrderItem &o, const Select &s)
 {
     const Expr &e = *o.expr;
     if (e.kind == ExprKind::Literal && e.literal == LiteralKind::Integer) {
         const qint64 n = e.text.toLongLong();
-        if (n >= 1 && n <= qint64(s.items.size()) && s.items[size_t(n - 1)].expr->kind != ExprKind::Star)
-            return orderTerm(*s.items[size_t(n - 1)].expr);
+        if (n < 1 || n > qint64(s.items.size()))
+            return apply(m_dialect.constantKey, {expr(e)});
+        if (s.items[size_t(n - 1)].expr->kind != ExprKind::Star)
+            return orderTerm(*s.items[size_t(n - 1)].expr, false);
     }
-    return orderTerm(e);
+    return orderTerm(e, true);
 }
 
 QStringList Emitter::orderTerms(const Query &q, const Select *single)
@@ -286,7 +292,7 @@ QStringList Emitter::orderTerms(const Query &q, const Select *single)
         } else if (single) {
             term = orderValue(o, *single);
         } else {
-            term = orderTerm(*o.expr);
+            term = orderTerm(*o.expr, true);
         }
         // Null sorts first ascending and last descending.
         term += o.descending ? QStringLiteral(" DESC") + m_dialect.nullsLast : m_dialect.nullsFirst;
@@ -299,12 +305,51 @@ QString Emitter::orderBy(const Query &q)
 {
     if (q.orderBy.empty())
         return {};
-    return QStringLiteral(" ORDER BY ") + orderTerms(q, nullptr).join(QStringLiteral(", "));
+    const Select *single = q.branches.size() == 1 ? q.branches.front().get() : nullptr;
+    return QStringLiteral(" ORDER BY ") + orderTerms(q, single).join(QStringLiteral(", "));
 }
 
-QString Emitter::orderTerm(const Expr &e)
+namespace {
+
+// An expression without a column, an aggregate or a query: the same for every
+// row. (An engine may fold it to a number, which it then reads as a column
+// position.)
+bool isConstant(const Expr &e)
 {
+    switch (e.kind) {
+    case ExprKind::Column:
+    case ExprKind::Star:
+    case ExprKind::InQuery:
+    case ExprKind::Exists:
+    case ExprKind::Subquery:
+        return false;
+    case ExprKind::Function: {
+        const FunctionInfo *info = findFunction(e.text);
+        if (!info || info->kind == FunctionKind::Aggregate)
+            return false;
+        break;
+    }
+    default:
+        break;
+    }
+    for (const ExprPtr &a : e.args) {
+        if (!isConstant(*a))
+            return false;
+    }
+    return (!e.operand || isConstant(*e.operand)) && (!e.elseValue || isConstant(*e.elseValue));
+}
+
+} // namespace
+
+QString Emitter::orderTerm(const Expr &e, bool position)
+{
+    // A constant orders nothing; a whole number written as such stays a
+    // column position.
+    if (isConstant(e) && !(position && e.kind == ExprKind::Literal && e.literal == LiteralKind::Integer))
+        return apply(m_dialect.constantKey, {expr(e)});
     QString term = expr(e);
+    if (e.type == SqlType::YesNo && !(e.kind == ExprKind::Column && e.baseColumn) && !m_dialect.conditionKey.isEmpty())
+        return apply(m_dialect.conditionKey, {term});
     if (e.type == SqlType::Text && !(e.kind == ExprKind::Column && e.baseColumn)) {
         // Computed texts sort without regard to case, as stored ones do.
         term = apply(m_dialect.textCast, {term}) + m_dialect.textCollate;
@@ -332,7 +377,12 @@ QString Emitter::selectTail(const Select &s)
         for (const ExprPtr &g : s.groupBy) {
             // A constant groups nothing apart, but it must stay a value: the
             // engines refuse it or take a number for a column position.
-            groups << (g->kind == ExprKind::Literal ? apply(m_dialect.groupConstant, {expr(*g)}) : expr(*g));
+            QString group = expr(*g);
+            if (isConstant(*g))
+                group = apply(m_dialect.constantKey, {group});
+            else if (g->type == SqlType::YesNo && !(g->kind == ExprKind::Column && g->baseColumn) && !m_dialect.conditionKey.isEmpty())
+                group = apply(m_dialect.conditionKey, {group});
+            groups << group;
         }
         out += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
     }
@@ -350,12 +400,17 @@ QString Emitter::selectItems(const Select &s, QStringList *engineNames)
             names[size_t(o.item)] = o.name;
     }
     const bool caseless = s.distinct || m_unionDedup;
+    // A column that is Null in this branch of a UNION takes the type of the
+    // others' (the items are the columns when there is no *).
+    const std::vector<OutputColumn> *unionColumns = m_unionColumns;
+    m_unionColumns = nullptr; // not for queries inside the items
+    const bool columnPerItem = unionColumns && unionColumns->size() == s.items.size();
     bool namesKnown = true;
     QStringList items;
     QSet<QString> written; // names already given to a column
     for (size_t i = 0; i < s.items.size(); ++i) {
         const Expr &e = *s.items[i].expr;
-        QString text = expr(e);
+        QString text = columnPerItem ? typed(e, (*unionColumns)[i].type) : expr(e);
         const bool stored = e.kind == ExprKind::Column && e.baseColumn;
         // DISTINCT and UNION tell computed texts apart without regard to case,
         // as stored ones are; the same form lets ORDER BY name them. The

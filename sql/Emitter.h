@@ -58,10 +58,12 @@ private:
     QString convert(const Expr &e);
     QString textOperand(const Expr &e, bool left);
     QString typed(const Expr &e, SqlType want);
+    QString textBound(const Expr &e, bool text);
+    SqlType argumentType(const Expr &call, size_t i);
     QString concatenation(const Expr &e);
     QString concatenationOf(const QStringList &parts) const;
     bool isTextComparison(const Expr &a, const Expr &b) const;
-    QString orderTerm(const Expr &e);
+    QString orderTerm(const Expr &e, bool position); // position: a whole number names a column
 
     QString apply(const QString &pattern, const QStringList &args) const;
     [[noreturn]] void unsupported(SourcePos pos, const QString &construct) const;
@@ -73,6 +75,7 @@ private:
     int m_unionAliases = 0;
     bool m_unionDedup = false; // writing a branch of a UNION that removes duplicates
     bool m_unionBranch = false; // writing the items of a UNION branch
+    const std::vector<OutputColumn> *m_unionColumns = nullptr; // its columns, types unified
 };
 
 } // namespace qv::sql

@@ -49,7 +49,12 @@ QString Emitter::typed(const Expr &e, SqlType want)
     if (e.type != SqlType::Null)
         return text;
     const auto it = m_dialect.typedNull.constFind(int(want));
-    return it == m_dialect.typedNull.constEnd() ? text : apply(it.value(), {text});
+    if (it == m_dialect.typedNull.constEnd())
+        return text;
+    const bool literal = e.kind == ExprKind::Literal && e.literal == LiteralKind::Null;
+    if (!literal && !m_dialect.nullThroughText.isEmpty())
+        text = apply(m_dialect.nullThroughText, {text});
+    return apply(it.value(), {text});
 }
 
 namespace {
@@ -68,6 +73,27 @@ SqlType comparedWith(const Expr &other)
 }
 
 } // namespace
+
+// The type a function reads its argument i as, for a Null argument; Null where
+// the engine may choose (Nz of Nulls is Null, whatever its consumer needs).
+SqlType Emitter::argumentType(const Expr &call, size_t i)
+{
+    const FunctionInfo *info = findFunction(call.text);
+    if (!info)
+        return SqlType::Null;
+    const QLatin1StringView argTypes(info->argTypes);
+    switch (argTypes.at(qMin(qsizetype(i), argTypes.size() - 1)).toLatin1()) {
+    case 'T': return SqlType::Text;
+    case 'D': return SqlType::Date;
+    case 'N': return SqlType::Double;
+    default: break;
+    }
+    if (info->kind == FunctionKind::Aggregate || call.text == QLatin1String("format"))
+        return SqlType::Double;
+    if (call.text == QLatin1String("cstr"))
+        return SqlType::Text;
+    return call.type;
+}
 
 QString Emitter::unary(const Expr &e)
 {
@@ -180,26 +206,49 @@ QString Emitter::like(const Expr &e)
                  {typed(*e.args[0], SqlType::Text), typed(*e.args[1], SqlType::Text)});
 }
 
+// A bound of a text BETWEEN or an item of a text IN list: computed texts are
+// made to compare without regard to case, as the value is.
+QString Emitter::textBound(const Expr &e, bool text)
+{
+    QString out = typed(e, text ? SqlType::Text : SqlType::Null);
+    if (text && e.type == SqlType::Text && e.kind != ExprKind::Literal && !(e.kind == ExprKind::Column && e.baseColumn))
+        out = apply(m_dialect.textCast, {out});
+    return out;
+}
+
 QString Emitter::between(const Expr &e)
 {
     const Expr &v = *e.args[0];
-    const bool text = v.type == SqlType::Text || e.args[1]->type == SqlType::Text;
-    const QString value = text ? apply(m_dialect.textCast, {expr(v)}) + m_dialect.textCollate : expr(v);
+    // The type the three meet on: the first that is not Null.
+    SqlType type = SqlType::Text;
+    for (const ExprPtr &a : e.args) {
+        if (a->type != SqlType::Null && a->type != SqlType::Unknown) {
+            type = a->type;
+            break;
+        }
+    }
+    const bool text = type == SqlType::Text;
+    const QString value = text ? apply(m_dialect.textCast, {typed(v, SqlType::Text)}) + m_dialect.textCollate
+                               : typed(v, type);
+    auto bound = [&](const Expr &b) { return text ? textBound(b, true) : typed(b, type); };
     return QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
-        .arg(value, e.negated ? QStringLiteral("NOT ") : QString(), expr(*e.args[1]), expr(*e.args[2]));
+        .arg(value, e.negated ? QStringLiteral("NOT ") : QString(), bound(*e.args[1]), bound(*e.args[2]));
 }
 
 QString Emitter::inList(const Expr &e)
 {
     const Expr &v = *e.args[0];
-    QString value = expr(v);
+    SqlType type = v.type;
+    for (size_t i = 1; (type == SqlType::Null || type == SqlType::Unknown) && i < e.args.size(); ++i)
+        type = e.args[i]->type;
+    QString value = typed(v, type);
     if (v.type == SqlType::Text && !(v.kind == ExprKind::Column && v.baseColumn))
         value = apply(m_dialect.textCast, {value});
     if (v.type == SqlType::Text)
         value += m_dialect.textCollate;
     QStringList items;
     for (size_t i = 1; i < e.args.size(); ++i)
-        items << expr(*e.args[i]);
+        items << (v.type == SqlType::Text ? textBound(*e.args[i], true) : typed(*e.args[i], type));
     return QStringLiteral("(%1 %2IN (%3))").arg(value, e.negated ? QStringLiteral("NOT ") : QString(), items.join(QStringLiteral(", ")));
 }
 
@@ -227,10 +276,13 @@ QString Emitter::caseExpr(const Expr &e)
     QString out = QStringLiteral("CASE");
     if (e.operand)
         out += QLatin1Char(' ') + expr(*e.operand);
-    for (size_t i = 0; i + 1 < e.args.size(); i += 2)
-        out += QStringLiteral(" WHEN %1 THEN %2").arg(expr(*e.args[i]), expr(*e.args[i + 1]));
+    // Every branch gives the CASE's type, a branch that is always Null too.
+    for (size_t i = 0; i + 1 < e.args.size(); i += 2) {
+        const QString when = e.operand ? typed(*e.args[i], comparedWith(*e.operand)) : typed(*e.args[i], SqlType::YesNo);
+        out += QStringLiteral(" WHEN %1 THEN %2").arg(when, typed(*e.args[i + 1], e.type));
+    }
     if (e.elseValue)
-        out += QStringLiteral(" ELSE ") + expr(*e.elseValue);
+        out += QStringLiteral(" ELSE ") + typed(*e.elseValue, e.type);
     return out + QStringLiteral(" END");
 }
 
@@ -239,25 +291,9 @@ QString Emitter::function(const Expr &e)
     const FunctionForm *form = m_dialect.function(e.text, int(e.args.size()));
     if (!form)
         unsupported(e.pos, QStringLiteral("function '%1'").arg(e.text));
-    const FunctionInfo *info = findFunction(e.text);
-    const QLatin1StringView argTypes(info ? info->argTypes : "*");
     QStringList args;
-    for (size_t i = 0; i < e.args.size(); ++i) {
-        // A Null argument takes the type the function reads it as.
-        SqlType want = SqlType::Double;
-        switch (argTypes.at(qMin(qsizetype(i), argTypes.size() - 1)).toLatin1()) {
-        case 'T': want = SqlType::Text; break;
-        case 'D': want = SqlType::Date; break;
-        case 'N': want = SqlType::Double; break;
-        default:
-            if (info && info->rule == ResultRule::Fixed)
-                want = info->result == SqlType::Text ? SqlType::Text : SqlType::Double;
-            else if (e.type != SqlType::Null && e.type != SqlType::Unknown)
-                want = e.type;
-            break;
-        }
-        args << typed(*e.args[i], want);
-    }
+    for (size_t i = 0; i < e.args.size(); ++i)
+        args << typed(*e.args[i], argumentType(e, i));
     if (form->writer) {
         QString error;
         const std::optional<QString> text = form->writer(e, args, m_dialect, &error);

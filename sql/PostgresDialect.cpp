@@ -116,12 +116,14 @@ Dialect makePostgres()
     d.typedNull = {
         {int(SqlType::Integer), QStringLiteral("CAST(%1 AS bigint)")},
         {int(SqlType::Double), QStringLiteral("CAST(%1 AS double precision)")},
-        {int(SqlType::Text), QStringLiteral("CAST(%1 AS text)")},
+        {int(SqlType::Text), QStringLiteral("CAST(%1 AS citext)")},
         {int(SqlType::Date), QStringLiteral("CAST(%1 AS timestamp(0))")},
         {int(SqlType::YesNo), QStringLiteral("CAST(%1 AS boolean)")},
     };
-    // A bare constant in GROUP BY is refused ("non-integer constant"), a cast one is not.
-    d.groupConstant = QStringLiteral("CAST(%1 AS text)");
+    d.nullThroughText = QStringLiteral("CAST(%1 AS text)");
+    // A bare constant in GROUP BY or ORDER BY is refused ("non-integer
+    // constant"), a cast one is not.
+    d.constantKey = QStringLiteral("CAST(%1 AS text)");
 
     // An array has no limit on its elements, a call has (100 arguments).
     d.concatAll = QStringLiteral("qv_concat_all(CAST(ARRAY[%1] AS text[]))");

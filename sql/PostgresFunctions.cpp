@@ -100,15 +100,38 @@ BEGIN
   RETURN CAST(least(k, 1000000000) AS integer);
 END
 $$)SQL"),
+        // Not inlined (plpgsql): a Null text gives Null before its positions
+        // are looked at, as in the SQLite library.
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_left(t text, n double precision) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT left(t, qv_text_position(n, 0, 'Left')) $$)SQL"),
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  RETURN left(t, qv_text_position(n, 0, 'Left'));
+END
+$$)SQL"),
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_right(t text, n double precision) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT right(t, qv_text_position(n, 0, 'Right')) $$)SQL"),
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  RETURN right(t, qv_text_position(n, 0, 'Right'));
+END
+$$)SQL"),
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_mid(t text, start double precision) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT substr(t, qv_text_position(start, 1, 'Mid')) $$)SQL"),
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  RETURN substr(t, qv_text_position(start, 1, 'Mid'));
+END
+$$)SQL"),
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_mid(t text, start double precision, n double precision) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  RETURN substr(t, qv_text_position(start, 1, 'Mid'), qv_text_position(n, 0, 'Mid'));
+END
+$$)SQL"),
+
+        // Replace: the text found without regard to case (citext's replace); an
+        // empty one is not looked for.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_replace(t text, f text, r text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-  SELECT substr(t, qv_text_position(start, 1, 'Mid'), qv_text_position(n, 0, 'Mid'))
+  SELECT CASE WHEN f = '' THEN t ELSE replace(CAST(t AS citext), CAST(f AS citext), CAST(r AS citext)) END
 $$)SQL"),
 
         // A chain of & in one call: Null counts as an empty text, unless every

@@ -40,7 +40,10 @@ Dialect makeSqlite()
     // SQLite sorts Null first ascending, as the original engine; it has no
     // WITH TIES, so TOP n with an order ranks the rows.
     // A whole number in GROUP BY would name a column position.
-    d.groupConstant = QStringLiteral("CAST(%1 AS TEXT)");
+    d.constantKey = QStringLiteral("CAST(%1 AS TEXT)");
+    // SQLite's parser turns "x AND 0" into 0, which ORDER BY then reads as a
+    // column number.
+    d.conditionKey = QStringLiteral("(%1 + 0)");
 
     // qv_concat takes any number of pieces, up to SQLite's limit on arguments.
     d.concatAll = QStringLiteral("qv_concat(%1)");

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace qv::sql {
@@ -122,11 +123,24 @@ void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, *text);
 }
 
+// A whole number that 64 bits hold; nullopt (with the error set) for one past
+// them, which no conversion may take on.
+std::optional<qint64> wholeNumber(sqlite3_context *ctx, double v)
+{
+    const double whole = jet::roundHalfEven(v);
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)) {
+        resultError(ctx, QStringLiteral("overflow"));
+        return std::nullopt;
+    }
+    return qint64(whole);
+}
+
 void fnCint(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     QV_NULL_GIVES_NULL(1);
     QV_NUMBER_ARG(v, 0);
-    sqlite3_result_int64(ctx, qint64(jet::roundHalfEven(*v)));
+    if (const std::optional<qint64> n = wholeNumber(ctx, *v))
+        sqlite3_result_int64(ctx, *n);
 }
 
 void fnCdbl(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -292,6 +306,27 @@ void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultPiece(ctx, argv[0], *start - 1, *count);
 }
 
+QString concatText(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return jet::numberText(sqlite3_value_double(v));
+    default: return textOf(v);
+    }
+}
+
+// Replace: the text found without regard to case; an empty one is not looked for.
+void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    QV_NULL_GIVES_NULL(3);
+    QString text = concatText(argv[0]);
+    const QString find = concatText(argv[1]);
+    if (!find.isEmpty())
+        text.replace(find, concatText(argv[2]), Qt::CaseInsensitive);
+    resultText(ctx, text);
+}
+
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     QV_NULL_GIVES_NULL(1);
@@ -314,16 +349,6 @@ void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     resultText(ctx, QString(QChar(char16_t(code))));
-}
-
-QString concatText(sqlite3_value *v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return jet::numberText(sqlite3_value_double(v));
-    default: return textOf(v);
-    }
 }
 
 // &, over any number of pieces: Null counts as an empty text, unless every
@@ -385,13 +410,20 @@ void fnIntDiv(sqlite3_context *ctx, int, sqlite3_value **argv)
     QV_NULL_GIVES_NULL(2);
     QV_NUMBER_ARG(a, 0);
     QV_NUMBER_ARG(b, 1);
-    const qint64 x = qint64(jet::roundHalfEven(*a));
-    const qint64 y = qint64(jet::roundHalfEven(*b));
-    if (y == 0) {
+    const std::optional<qint64> x = wholeNumber(ctx, *a);
+    const std::optional<qint64> y = x ? wholeNumber(ctx, *b) : std::nullopt;
+    if (!y)
+        return;
+    if (*y == 0) {
         resultError(ctx, QStringLiteral("division by zero"));
         return;
     }
-    sqlite3_result_int64(ctx, x / y);
+    // The one quotient 64 bits cannot hold overflows, as in the original.
+    if (*x == std::numeric_limits<qint64>::min() && *y == -1) {
+        resultError(ctx, QStringLiteral("overflow"));
+        return;
+    }
+    sqlite3_result_int64(ctx, *x / *y);
 }
 
 void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -399,13 +431,15 @@ void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
     QV_NULL_GIVES_NULL(2);
     QV_NUMBER_ARG(a, 0);
     QV_NUMBER_ARG(b, 1);
-    const qint64 x = qint64(jet::roundHalfEven(*a));
-    const qint64 y = qint64(jet::roundHalfEven(*b));
-    if (y == 0) {
+    const std::optional<qint64> x = wholeNumber(ctx, *a);
+    const std::optional<qint64> y = x ? wholeNumber(ctx, *b) : std::nullopt;
+    if (!y)
+        return;
+    if (*y == 0) {
         resultError(ctx, QStringLiteral("division by zero"));
         return;
     }
-    sqlite3_result_int64(ctx, x % y);
+    sqlite3_result_int64(ctx, *y == -1 ? 0 : *x % *y);
 }
 
 void fnPow(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -451,6 +485,7 @@ const Function kFunctions[] = {
     {"qv_mid", 2, fnMid, true},
     {"qv_mid", 3, fnMid, true},
     {"qv_space", 1, fnSpace, true},
+    {"qv_replace", 3, fnReplace, true},
     {"qv_chr", 1, fnChr, true},
     {"qv_concat", -1, fnConcat, true},
     {"qv_dateadd", 2, fnDateAdd, true},
