@@ -78,7 +78,16 @@ TEST_F(UpdateRun, CarriesSharedTablesAndColumnsOnly)
         QStringLiteral("ALTER TABLE BM ADD COLUMN Legacy TEXT"),
         QStringLiteral("INSERT INTO BM (ID, MC, Legacy) VALUES (101, '办公室', 'x'), (102, '仓库', 'y')"),
         QStringLiteral("UPDATE CompanyInfo SET fCompanyName = '旧公司'"),
+        // Names match without regard to case.
+        QStringLiteral("ALTER TABLE GYS RENAME TO gys_renaming"),
+        QStringLiteral("ALTER TABLE gys_renaming RENAME TO gys"),
+        QStringLiteral("INSERT INTO gys (ID, BH, MC) VALUES (77, '0077', '文具供应商')"),
+        // Report work tables are neither emptied nor carried.
+        QStringLiteral("CREATE TABLE rpt_Static_Month (A INTEGER)"),
+        QStringLiteral("INSERT INTO rpt_Static_Month VALUES (1), (2)"),
     });
+    shapeTemplate({QStringLiteral("CREATE TABLE rpt_Static_Month (A INTEGER)"),
+                   QStringLiteral("INSERT INTO rpt_Static_Month VALUES (9)")});
     ASSERT_GT(scalar(folder.templateDatabase(), QStringLiteral("SELECT count(*) FROM Sys_FuncItem")).toInt(), 0);
     shapeTemplate({QStringLiteral("UPDATE CompanyInfo SET fIsFSCK = 1")});
 
@@ -94,6 +103,8 @@ TEST_F(UpdateRun, CarriesSharedTablesAndColumnsOnly)
     EXPECT_EQ(result(QStringLiteral("SELECT ID, MC FROM BM WHERE ID > 100 ORDER BY ID")),
               (QList<QStringList>{{"101", "办公室"}, {"102", "仓库"}}));
     EXPECT_FALSE(columnNames(folder.templateDatabase(), QStringLiteral("BM")).contains(QStringLiteral("Legacy")));
+    EXPECT_EQ(result(QStringLiteral("SELECT MC FROM GYS WHERE ID = 77")), (QList<QStringList>{{"文具供应商"}}));
+    EXPECT_EQ(result(QStringLiteral("SELECT A FROM rpt_Static_Month")), (QList<QStringList>{{"9"}}));
 
     const QString log = readLog(outcome);
     EXPECT_TRUE(log.contains(QStringLiteral("OldOnly"))) << qPrintable(log);
