@@ -5,6 +5,7 @@
 #include "client/core/shell/Product.h"
 #include "client/core/shell/SelfUpdate.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace qv::client::test {
@@ -23,6 +24,10 @@ TEST_F(AccountSetTest, TheOpenAccountSetIsNeverDeleted)
     AccountSetManager manager(*session);
     ASSERT_TRUE(manager.load().ok);
     ASSERT_TRUE(locate(manager.accounts(), QStringLiteral("001")));
+    // A picture for people to look at.
+    manager.show();
+    QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+    EXPECT_TRUE(manager.grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/account-set-manager.png")));
 
     // Refused before any question is asked: the one box is the error.
     MessageBoxWatcher boxes;
