@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -34,11 +35,16 @@ bool runTool(const QString &program, const QStringList &args, QString *error)
     return true;
 }
 
+// libpq refuses a statement whose parameter description (four bytes a
+// parameter) passes 30 000 bytes; blocks stay well under that.
+constexpr int kMaxParameters = 6000;
+
 // Inserts rows many at a time: one statement with bound values per block.
 class BlockInserter {
 public:
     BlockInserter(db::Connection &connection, const QString &table, const QStringList &columns, int rowsPerBlock)
-        : m_connection(connection), m_table(table), m_columns(columns), m_rowsPerBlock(rowsPerBlock)
+        : m_connection(connection), m_table(table), m_columns(columns),
+          m_rowsPerBlock(std::max(1, std::min(rowsPerBlock, kMaxParameters / int(columns.size()))))
     {
     }
     bool add(const db::Row &row, QString *error)
