@@ -190,6 +190,27 @@ const Case kCases[] = {
      "a%b\nAbc"},
     {"UnionAllOrderIgnoresCase", "select BH & '' as k from HP union all select 'a%b' from HP where ID = 1 order by 1", "k",
      "a%b\nA001\nabc1\nB002"},
+    // A constant in ORDER BY orders nothing, one that the engine folds too
+    // ("x and false"); a number past the items is no column position.
+    {"ConstantsInOrderBy", "select ID from HP order by 'x', (ZT and false), Null, ID desc", "ID", "3\n2\n1"},
+    {"ColumnNumberOfTop", "select count(*) as n from (select top 1 ID, 0 as z from HP order by 2) x", "n", "3"},
+    {"FoldedConditionInGroupBy", "select (ZT and false) as g, count(*) as n from HP group by (ZT and false)", "g,n", "false|3"},
+    // Values of BETWEEN and IN meet on one type, a Null value too.
+    {"BetweenNumberAndDate", "select count(*) as n from HP where 45306 between 1 and #2024-01-15# and Null between 3 and #2024-01-15#",
+     "n", "0"},
+    {"BetweenNumberAndDateHolds", "select count(*) as n from HP where 45306 between 1 and #2024-01-15#", "n", "3"},
+    {"NullInListOfDates", "select count(*) as n from HP where nz(Null, Null) in (Null, #2024-01-15#) or iif(ZT, Null, Null) in (#2024-01-15#)",
+     "n", "0"},
+    {"BetweenYesNoAndNumbers", "select count(*) as n from HP where 0 between (1 = 1 + 0) and abs(2.5)", "n", "3"},
+    // A branch that is always Null takes the type of the others.
+    {"NullBranchOfDateCase", "select iif(ZT, iif(ZT, Null, Null), #2023-12-31#) - 1 as d from HP order by ID", "d",
+     "2023-12-30\nNULL\n2023-12-30"},
+    {"NullColumnOfUnionBranch", "select iif(ZT, Null, Null) as d from HP where ID = 2 union all select RQ from CGSHZB where ID = 1 order by 1",
+     "d", "NULL\n2024-01-15"},
+    {"NullOfExpressionCompared", "select count(*) as n from HP where -Null <= (Null = Null + 0) or month(nz(Null, Null)) = 1", "n", "0"},
+    // Replace finds without regard to case; Min and Max read yes/no as -1 and 0.
+    {"ReplaceIgnoresCase", "select replace(BH, 'a', 'x') as r, replace(BH, '', 'x') as e from HP where ID = 2", "r,e", "xbc1|abc1"},
+    {"MinMaxOfYesNo", "select min(ZT) as a, max(ZT) as b from HP", "a,b", "-1|0"},
 };
 
 class Translation : public ::testing::TestWithParam<Case> {
@@ -442,6 +463,21 @@ TEST(TranslationErrors, TextPositionOutOfRangeFailsAlike)
         const Rows r = setup->engines[i]->run(setup->translators[i], QStringLiteral("select left(BH, 0) & mid(BH, 99) & '|' as v from HP where ID = 1"));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.text().toStdString(), "|");
+    }
+}
+
+// A whole number past 64 bits is an overflow, not a wrapped or undefined value.
+TEST(TranslationErrors, WholeNumberOverflowFailsOnEveryEngine)
+{
+    auto setup = Translation::openEngines();
+    ASSERT_TRUE(setup->error.isEmpty()) << setup->error.toStdString();
+    for (const char *statement : {"select cint(JJ * 1e19) as v from HP", "select (JJ * 1e19) \\ 2 as v from HP",
+                                  "select (JJ * 1e19) mod 2 as v from HP"}) {
+        for (size_t i = 0; i < setup->engines.size(); ++i) {
+            const Rows r = setup->engines[i]->run(setup->translators[i], QString::fromUtf8(statement));
+            EXPECT_FALSE(r.ok) << engineName(setup->engines[i]->kind()).toStdString() << ": " << statement << " gave "
+                               << r.text().toStdString();
+        }
     }
 }
 
