@@ -1,0 +1,35 @@
+// The windows of the master-data menu ("基础资料") and the pickers built on
+// them, as factories with the window table's signature. The main window opens
+// each as a child through OpenChild; a picker is created by its caller, put
+// into selection mode, shown modally and read.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qv::client {
+
+class ClientSession;
+class RegisterList;
+class TreeEditor;
+
+// --- the menu's windows (WindowFactory) ----------------------------------------
+QWidget *createStockCodeWindow(ClientSession &session, const QString &argument);   // TfrmStockCode
+QWidget *createDepartWindow(ClientSession &session, const QString &argument);      // TDepartFrm
+QWidget *createAreaWindow(ClientSession &session, const QString &argument);        // TfrmDq
+QWidget *createVendorWindow(ClientSession &session, const QString &argument);      // TfrmVendCust
+QWidget *createCustomerWindow(ClientSession &session, const QString &argument);    // TfrmCust
+QWidget *createItemTypeWindow(ClientSession &session, const QString &argument);    // TItemTypeFrm
+QWidget *createItemWindow(ClientSession &session, const QString &argument);        // TfrmHp
+QWidget *createStockChangeTypeWindow(ClientSession &session, const QString &argument); // TfrmQtkcbdlx
+QWidget *createAccountWindow(ClientSession &session, const QString &argument);     // TfrmArapZh
+QWidget *createPaymentMethodWindow(ClientSession &session, const QString &argument); // TfrmArapType
+QWidget *createIncomeCategoryWindow(ClientSession &session, const QString &argument); // TfrmArapZcLb
+
+// --- pickers -------------------------------------------------------------------
+// The pickers behind the named boxes of other windows ("RzButtonEdit_GYS",
+// "RzButtonEdit_KH", "RzButtonEdit_Dept"), added to the session's registry.
+void registerMasterDataWindows(ClientSession &session);
+
+} // namespace qv::client
