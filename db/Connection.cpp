@@ -18,6 +18,26 @@ std::optional<Value> Connection::queryValue(const QString &sql)
     return result->value(0, 0);
 }
 
+std::shared_ptr<Statement> Connection::prepareCached(const QString &sql)
+{
+    if (const auto found = m_cached.constFind(sql); found != m_cached.constEnd())
+        return *found;
+    std::shared_ptr<Statement> statement = prepare(sql);
+    if (!statement)
+        return nullptr;
+    // Statements of many shapes (a program that saves ever new field sets)
+    // start the cache again rather than grow it without end.
+    if (m_cached.size() >= kMaxCached)
+        m_cached.clear();
+    m_cached.insert(sql, statement);
+    return statement;
+}
+
+void Connection::dropCached(const QString &sql)
+{
+    m_cached.remove(sql);
+}
+
 bool Connection::beginTransaction()
 {
     if (!isOpen())

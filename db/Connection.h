@@ -13,6 +13,7 @@
 #include "db/Statement.h"
 #include "db/Value.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -56,6 +57,13 @@ public:
     // A statement with parameters, checked by the engine at once; nullptr on
     // failure.
     virtual std::unique_ptr<Statement> prepare(const QString &sql) = 0;
+    // The same, kept by its text for the next caller: a statement run for every
+    // row of every change packet is prepared once per connection. The cache goes
+    // when the connection closes; a caller whose run failed drops the statement
+    // (dropCached), so a broken one is prepared afresh. Not for statements whose
+    // results are read while another user of the same text could run it.
+    std::shared_ptr<Statement> prepareCached(const QString &sql);
+    void dropCached(const QString &sql);
 
     // Transactions do not nest: beginning one inside another fails. Prefer
     // TransactionGuard, which rolls back unless committed.
@@ -90,9 +98,14 @@ protected:
     bool fail(Phase phase, const QString &message, const QString &statement = QString());
     void setError(const Error &error) { m_error = error; }
     void clearError() { m_error = Error(); }
+    // Engines call this when they close.
+    void dropAllCached() { m_cached.clear(); }
 
 private:
+    static constexpr qsizetype kMaxCached = 64;
+
     Error m_error;
+    QHash<QString, std::shared_ptr<Statement>> m_cached;
 };
 
 // Begins a transaction; rolls it back when it goes out of scope uncommitted.

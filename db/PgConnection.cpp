@@ -73,6 +73,7 @@ void PgConnection::close()
 {
     // The server rolls back an open transaction when the session ends. Cursors
     // and statements hold the session weakly and see it gone.
+    dropAllCached();
     m_session.reset();
 }
 

@@ -106,6 +106,7 @@ void SqliteConnection::close()
 {
     if (!m_db)
         return;
+    dropAllCached();
     for (const auto &weak : m_statements) {
         if (const auto handle = weak.lock())
             handle->finalize();

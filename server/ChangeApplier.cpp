@@ -10,8 +10,8 @@ namespace qv::server {
 using protocol::ChangeKind;
 
 struct ChangeApplier::Plan {
-    QString sql;     // with parameter markers
-    QString display; // with the values, for the log
+    QString sql;          // with parameter markers
+    QStringList pieces{QString()}; // the text for the log around the values
     db::Row values;
     bool returning = false;
 
@@ -19,14 +19,23 @@ struct ChangeApplier::Plan {
     void text(const QString &sqlPart, const QString &displayPart)
     {
         sql += sqlPart;
-        display += displayPart;
+        pieces.last() += displayPart;
     }
     void value(const QVariant &v, const db::EngineTraits &traits)
     {
         values.append(v);
         sql += traits.parameter(int(values.size()));
-        display += displayLiteral(v);
+        pieces.append(QString());
     }
+};
+
+// The INSERT of one set of written fields, made once and used for every row
+// that writes the same fields.
+struct ChangeApplier::InsertShape {
+    QString sql;
+    std::shared_ptr<const QStringList> pieces;
+    QList<int> written;  // packet fields bound, in order
+    QList<int> readBack; // positions in m_savedFields the database decides
 };
 
 struct ChangeApplier::Outcome {
@@ -46,6 +55,8 @@ ChangeApplier::ChangeApplier(db::Connection &connection, const schema::Table &ta
         if (m_fields[i].column && !m_fields[i].column->isLongValue())
             m_savedFields.append(int(i));
     }
+    for (int i : m_savedFields)
+        m_savedColumns.append({m_fields[i].column->name, sql::sqlTypeOf(m_fields[i].column->type), {}, {}});
 }
 
 ChangeApplier::~ChangeApplier() = default;
@@ -67,25 +78,12 @@ QString ChangeApplier::returningClause() const
     return QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
 }
 
-QList<sql::RunColumn> ChangeApplier::savedColumns() const
+std::shared_ptr<db::Statement> ChangeApplier::prepared(const QString &sql, QString *error)
 {
-    QList<sql::RunColumn> columns;
-    for (int i : m_savedFields)
-        columns.append({m_fields[i].column->name, sql::sqlTypeOf(m_fields[i].column->type), {}, {}});
-    return columns;
-}
-
-db::Statement *ChangeApplier::prepared(const QString &sql, QString *error)
-{
-    if (auto found = m_statements.value(sql))
-        return found.get();
-    std::shared_ptr<db::Statement> statement = m_connection.prepare(sql);
-    if (!statement) {
+    std::shared_ptr<db::Statement> statement = m_connection.prepareCached(sql);
+    if (!statement)
         *error = m_connection.lastError().message;
-        return nullptr;
-    }
-    m_statements.insert(sql, statement);
-    return statement.get();
+    return statement;
 }
 
 bool ChangeApplier::savepoint(const QString &statement, QString *error)
@@ -151,10 +149,10 @@ bool ChangeApplier::locate(const protocol::Row &old, const QMap<int, QVariant> *
 
 ChangeApplier::Outcome ChangeApplier::run(const Plan &plan, bool expectOneRow)
 {
-    if (m_log && !m_log->admit(plan.display))
+    if (m_log && !m_log->admit(std::make_shared<const QStringList>(plan.pieces), plan.values))
         return Outcome::failure(QStringLiteral("Not Execute: 更新语句没有 SET 子句，已拒绝执行"));
     QString error;
-    db::Statement *statement = prepared(plan.sql, &error);
+    const std::shared_ptr<db::Statement> statement = prepared(plan.sql, &error);
     if (!statement)
         return Outcome::failure(error);
     if (!statement->bindAll(plan.values))
@@ -164,18 +162,18 @@ ChangeApplier::Outcome ChangeApplier::run(const Plan &plan, bool expectOneRow)
     if (plan.returning) {
         auto rows = statement->query();
         if (!rows)
-            return Outcome::failure(statement->lastError().message);
+            return failedRun(*statement);
         count = rows->rowCount();
         if (count == 1) {
             db::Row saved = rows->rows.first();
-            sql::SqlRunner::normalise(saved, savedColumns());
+            sql::SqlRunner::normalise(saved, m_savedColumns);
             outcome.saved = saved;
             outcome.hasSaved = true;
         }
     } else {
         const auto changed = statement->execute();
         if (!changed)
-            return Outcome::failure(statement->lastError().message);
+            return failedRun(*statement);
         count = *changed;
     }
     if (expectOneRow && count == 0)
@@ -237,37 +235,111 @@ QString ChangeApplier::missingAssignedKey(const QStringList &written) const
     return key->name;
 }
 
-ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
+ChangeApplier::Outcome ChangeApplier::failedRun(db::Statement &statement)
 {
+    // A statement that failed is prepared afresh next time, in case the
+    // failure was the statement's own (a table changed under it).
+    Outcome outcome = Outcome::failure(statement.lastError().message);
+    m_connection.dropCached(statement.sql());
+    return outcome;
+}
+
+// Read back: columns the insert leaves to the database (defaults, autonumbers)
+// and exact numbers the database rounds to its scale. Everything else is
+// saved as sent.
+bool ChangeApplier::decidedByDatabase(int field, const QList<int> &written) const
+{
+    const schema::Column &column = *m_fields[field].column;
+    return !written.contains(field) || column.type == schema::ColumnType::AutoNumber
+           || column.type == schema::ColumnType::Decimal || column.type == schema::ColumnType::Currency;
+}
+
+const ChangeApplier::InsertShape &ChangeApplier::insertShape(const QList<int> &written)
+{
+    if (const auto found = m_insertShapes.constFind(written); found != m_insertShapes.constEnd())
+        return *found;
     const db::EngineTraits &traits = m_connection.traits();
+    InsertShape shape;
+    shape.written = written;
     QStringList columns;
     QStringList names;
-    db::Row bound;
+    QStringList markers;
+    for (qsizetype n = 0; n < written.size(); ++n) {
+        const QString &column = m_fields[written[n]].column->name;
+        columns << name(column);
+        names << column;
+        markers << traits.parameter(int(n + 1));
+    }
+    shape.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(name(m_table.name), columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    QStringList returning;
+    for (qsizetype k = 0; k < m_savedFields.size(); ++k) {
+        if (decidedByDatabase(m_savedFields[k], written)) {
+            shape.readBack.append(int(k));
+            returning << name(m_fields[m_savedFields[k]].column->name);
+        }
+    }
+    if (!returning.isEmpty())
+        shape.sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+    QStringList pieces{QStringLiteral("insert into %1 (%2) values (").arg(m_table.name, names.join(QStringLiteral(", ")))};
+    for (qsizetype n = 1; n < written.size(); ++n)
+        pieces << QStringLiteral(", ");
+    pieces << QStringLiteral(")");
+    shape.pieces = std::make_shared<const QStringList>(std::move(pieces));
+    return *m_insertShapes.insert(written, std::move(shape));
+}
+
+ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
+{
+    QList<int> written;
     for (qsizetype i = 0; i < m_fields.size() && i < values.size(); ++i) {
         // Null values are left out, so the database's defaults apply.
-        if (!m_fields[i].writable || protocol::isNullValue(values[i]) || protocol::isNotFetched(values[i]))
-            continue;
-        columns << name(m_fields[i].column->name);
-        names << m_fields[i].column->name;
-        bound << values[i];
+        if (m_fields[i].writable && !protocol::isNullValue(values[i]) && !protocol::isNotFetched(values[i]))
+            written.append(int(i));
     }
-    if (columns.isEmpty())
+    if (written.isEmpty())
         return Outcome::failure(QStringLiteral("表 %1：新增的记录没有可保存的字段").arg(m_table.name));
+    QStringList names;
+    for (int i : written)
+        names << m_fields[i].column->name;
     if (const QString key = missingAssignedKey(names); !key.isEmpty())
         return Outcome::failure(QStringLiteral("表 %1：新增的记录没有关键字段 %2 的值").arg(m_table.name, key));
-    Plan plan;
-    plan.text(QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(name(m_table.name), columns.join(QStringLiteral(", "))),
-              QStringLiteral("insert into %1 (%2) values (").arg(m_table.name, names.join(QStringLiteral(", "))));
-    for (qsizetype i = 0; i < bound.size(); ++i) {
-        if (i > 0)
-            plan.text(QStringLiteral(", "), QStringLiteral(", "));
-        plan.value(bound[i], traits);
+
+    const InsertShape &shape = insertShape(written);
+    db::Row bound;
+    bound.reserve(written.size());
+    for (int i : written)
+        bound.append(values[i]);
+    if (m_log && !m_log->admit(shape.pieces, bound))
+        return Outcome::failure(QStringLiteral("Not Execute: 更新语句没有 SET 子句，已拒绝执行"));
+    QString error;
+    const std::shared_ptr<db::Statement> statement = prepared(shape.sql, &error);
+    if (!statement)
+        return Outcome::failure(error);
+    if (!statement->bindAll(bound))
+        return Outcome::failure(statement->lastError().message);
+    if (shape.readBack.isEmpty()) {
+        if (!statement->execute())
+            return failedRun(*statement);
+        return {true, {}, false, {}}; // saved as sent
     }
-    plan.text(QStringLiteral(")"), QStringLiteral(")"));
-    const QString returning = returningClause();
-    plan.returning = !returning.isEmpty();
-    plan.sql += returning;
-    return run(plan, false);
+    const auto rows = statement->query();
+    if (!rows)
+        return failedRun(*statement);
+    Outcome outcome{true, {}, false, {}};
+    if (rows->rowCount() != 1)
+        return outcome;
+    const db::Row &decided = rows->rows.first();
+    db::Row saved;
+    saved.reserve(m_savedFields.size());
+    for (int i : m_savedFields)
+        saved.append(values.value(i));
+    for (qsizetype n = 0; n < shape.readBack.size(); ++n)
+        saved[shape.readBack[n]] = decided.value(n);
+    sql::SqlRunner::normalise(saved, m_savedColumns);
+    outcome.saved = std::move(saved);
+    outcome.hasSaved = true;
+    return outcome;
 }
 
 bool ChangeApplier::apply(const protocol::ChangePacket &packet, protocol::ApplyUpdatesReply &reply)
@@ -347,7 +419,7 @@ void ChangeApplier::readCurrentRows(const protocol::ChangePacket &packet, protoc
         sql += name(m_fields[key[n]].column->name) + QStringLiteral(" = ") + traits.parameter(int(n + 1));
     }
     QString error;
-    db::Statement *statement = prepared(sql, &error);
+    const std::shared_ptr<db::Statement> statement = prepared(sql, &error);
     if (!statement)
         return;
     for (protocol::FailedRow &failed : reply.failed) {
@@ -370,7 +442,7 @@ void ChangeApplier::readCurrentRows(const protocol::ChangePacket &packet, protoc
         if (!rows || rows->rows.size() != 1)
             continue;
         failed.current = rows->rows.first();
-        sql::SqlRunner::normalise(failed.current, savedColumns());
+        sql::SqlRunner::normalise(failed.current, m_savedColumns);
         failed.hasCurrent = true;
     }
 }

@@ -12,13 +12,17 @@
 //   - an UPDATE or DELETE that changes no row fails that row (another user
 //     changed or deleted it); one that would change several rows fails too and
 //     is undone;
-//   - inserted and modified rows are read back as saved (RETURNING), so values
-//     the database assigns reach the client;
+//   - modified rows are read back as saved (RETURNING); of an inserted row only
+//     the columns the database decides (left to their default, autonumbers,
+//     exact numbers it rounds) are read back, and a row without any is saved as
+//     sent and needs no reply;
 //   - a Null in an inserted row leaves the column to its default; an insert
 //     without the key the client assigns fails for that row. A Null written
 //     into a yes/no column is stored as no (the tables see to that).
 //
 // Every statement passes the statement log first, shown with its values.
+// Statements are prepared once per connection and shape (db::Connection's
+// cache), so saving many packets of one table costs one preparation.
 // The caller owns the transaction; rows that fail are undone alone (through a
 // savepoint) when the packet allows failures.
 #pragma once
@@ -63,17 +67,20 @@ public:
 private:
     struct Plan;
     struct Outcome;
+    struct InsertShape;
 
     Outcome deleteRow(const protocol::Row &old);
     Outcome modifyRow(const protocol::ModifiedRow &row);
     Outcome insertRow(const protocol::Row &values);
     QString missingAssignedKey(const QStringList &written) const;
+    const InsertShape &insertShape(const QList<int> &written);
+    bool decidedByDatabase(int field, const QList<int> &written) const;
+    Outcome failedRun(db::Statement &statement);
     bool locate(const protocol::Row &old, const QMap<int, QVariant> *changed, Plan &plan, QString *error) const;
     Outcome run(const Plan &plan, bool expectOneRow);
-    db::Statement *prepared(const QString &sql, QString *error);
+    std::shared_ptr<db::Statement> prepared(const QString &sql, QString *error);
     QString name(const QString &identifier) const;
     QString returningClause() const;
-    QList<sql::RunColumn> savedColumns() const;
     bool savepoint(const QString &statement, QString *error);
 
     db::Connection &m_connection;
@@ -82,7 +89,8 @@ private:
     QList<BoundField> m_fields;
     StatementLog *m_log;
     QList<int> m_savedFields; // packet field indexes read back after saving
-    QHash<QString, std::shared_ptr<db::Statement>> m_statements;
+    QList<sql::RunColumn> m_savedColumns; // their types
+    QHash<QList<int>, InsertShape> m_insertShapes; // by the fields written
 };
 
 } // namespace qv::server

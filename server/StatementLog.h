@@ -3,10 +3,20 @@
 // refused, and each statement goes to the front of the log text, which keeps its
 // newest 10240 characters. The window shows the text; the log knows no window.
 // Listeners (the window, a log file) hear of each entry as it comes.
+//
+// Statements saved row by row arrive as fixed pieces of text with the values
+// between them; their text is written out only when someone reads it (the
+// window, a listener that wants the text), so a long save costs no formatting.
+// The log is shared by every session: its calls may come from any thread.
 #pragma once
 
 #include <QFile>
+#include <QMutex>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
 
 #include <deque>
 #include <functional>
@@ -20,33 +30,55 @@ public:
     // Called with each new entry (the statement and two line breaks, with
     // "Not Execute: " in front when refused), and with an empty text when the
     // log is cleared.
+    // Listeners run while the log is locked: they must not call back into it.
     using Listener = std::function<void(const QString &entry)>;
 
     // True when the statement may run. A refused statement is logged with
     // "Not Execute: " in front.
     bool admit(const QString &statement);
+    // The same for a statement made of pieces of text with a value between each
+    // two (pieces->size() == values.size() + 1), shown as literals. The guard
+    // looks at the pieces alone: a value never supplies the SET of an update.
+    bool admit(std::shared_ptr<const QStringList> pieces, QList<QVariant> values);
 
     // The guard alone: the first six characters, upper-cased, are "UPDATE" and
     // the upper-cased statement holds no "SET" anywhere.
     static bool isRefused(const QString &statement);
 
     // Built when asked for: statements arrive far more often than anyone reads.
-    const QString &text() const;
+    QString text() const;
     void clear();
 
-    // Returns a handle for removeListener.
-    int addListener(Listener listener);
+    // Returns a handle for removeListener. A listener that only needs to know
+    // that something came (wantsText false) gets an entry it must not read, and
+    // spares the log writing the statement out.
+    int addListener(Listener listener, bool wantsText = true);
     void removeListener(int handle);
 
 private:
-    void prepend(QString entry);
-    void notify(const QString &entry);
+    struct Entry {
+        mutable QString text; // written out once asked for
+        std::shared_ptr<const QStringList> pieces;
+        QList<QVariant> values;
+        bool refused = false;
+        qsizetype leastSize = 0; // characters the text has at least
 
-    std::deque<QString> m_entries; // newest first, no more than the text needs
-    qsizetype m_characters = 0;    // in m_entries
+        const QString &written() const;
+    };
+    struct Listening {
+        int handle;
+        Listener listener;
+        bool wantsText;
+    };
+
+    void prepend(Entry entry);
+
+    mutable QMutex m_mutex;
+    std::deque<Entry> m_entries; // newest first, no more than the text needs
+    qsizetype m_leastCharacters = 0; // in m_entries, at least
     mutable QString m_text;
     mutable bool m_textIsCurrent = true;
-    std::vector<std::pair<int, Listener>> m_listeners;
+    std::vector<Listening> m_listeners;
     int m_nextHandle = 1;
 };
 

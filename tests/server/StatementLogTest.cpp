@@ -3,6 +3,7 @@
 #include "server/ServerConfig.h"
 #include "server/StatementLog.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -62,6 +63,45 @@ TEST(StatementLog, NewestFirstKeepingTenThousandCharacters)
     EXPECT_FALSE(log.text().contains(QStringLiteral("'old'"))) << "the oldest text goes first";
     log.clear();
     EXPECT_TRUE(log.text().isEmpty());
+}
+
+// Statements given as pieces with values read as if given whole, whether the
+// text is written at once (a listener wants it) or only when the log is read;
+// the oldest go by the same measure.
+TEST(StatementLog, PiecesWithValuesReadAsTheWholeStatement)
+{
+    const auto pieces = std::make_shared<const QStringList>(
+        QStringList{QStringLiteral("insert into LL (PM, SL, RQ) values ("), QStringLiteral(", "),
+                    QStringLiteral(", "), QStringLiteral(")")});
+    const QList<QVariant> values{QStringLiteral("O'Neil"), 2.5, QDateTime(QDate(2024, 1, 15), QTime())};
+    const QString whole = QStringLiteral("insert into LL (PM, SL, RQ) values ('O''Neil', 2.5, #2024-01-15#)\n\n");
+    for (bool listening : {false, true}) {
+        StatementLog log;
+        QStringList heard;
+        if (listening)
+            log.addListener([&heard](const QString &entry) { heard << entry; });
+        EXPECT_TRUE(log.admit(pieces, values));
+        EXPECT_EQ(log.text(), whole) << listening;
+        EXPECT_EQ(heard, listening ? QStringList{whole} : QStringList{});
+
+        const auto update = std::make_shared<const QStringList>(
+            QStringList{QStringLiteral("update HP where PM = "), QString()});
+        EXPECT_FALSE(log.admit(update, {QStringLiteral("SET")})) << "a value never passes the guard";
+        EXPECT_TRUE(log.text().startsWith(QStringLiteral("Not Execute: update HP where PM = 'SET'\n\n")));
+
+        for (int i = 0; i < 200; ++i)
+            log.admit(pieces, values);
+        EXPECT_EQ(log.text().size(), StatementLog::kMaxCharacters);
+        EXPECT_FALSE(log.text().contains(QStringLiteral("Not Execute"))) << "the oldest text goes first";
+    }
+    // A listener that needs no text is told of each entry all the same.
+    StatementLog log;
+    int told = 0;
+    log.addListener([&told](const QString &) { ++told; }, false);
+    log.admit(pieces, values);
+    log.admit(QStringLiteral("select 1"));
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(log.text(), QStringLiteral("select 1\n\n") + whole);
 }
 
 // The log file gets each entry appended, oldest first, beside any other

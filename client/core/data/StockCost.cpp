@@ -68,6 +68,51 @@ DataResult<double> stockQty(TData &data, qint64 itemId, const QString &dateText,
     return firstNumber(data, sql.value, dataSet);
 }
 
+DataResult<QString> stockQtyOfItemsSql(const QList<qint64> &itemIds, const QString &dateText,
+                                       qint64 warehouseId)
+{
+    const auto end = bound(dateText);
+    if (!end)
+        return end;
+    QString sql = QStringLiteral("select hpid, sum(flag*sl) as qty From Inv_ItemList  where RQ <= ") + end.value
+                  + QStringLiteral(" and CKID = ") + id(warehouseId);
+    if (!itemIds.isEmpty()) {
+        QStringList ids;
+        ids.reserve(itemIds.size());
+        for (qint64 item : itemIds)
+            ids << id(item);
+        sql += QStringLiteral(" and hpid in (") + ids.join(u',') + u')';
+    }
+    return DataResult<QString>::success(sql + QStringLiteral(" group by hpid"));
+}
+
+DataResult<QHash<qint64, double>> stockQtyOfItems(TData &data, const QList<qint64> &itemIds,
+                                                  const QString &dateText, qint64 warehouseId)
+{
+    using Result = DataResult<QHash<qint64, double>>;
+    QHash<qint64, double> stock;
+    stock.reserve(itemIds.size());
+    for (qint64 item : itemIds)
+        stock.insert(item, 0.0);
+    if (itemIds.isEmpty())
+        return Result::success(stock);
+    // A long list as text would cost more to send and translate than the
+    // movements of items nobody asked for.
+    const bool wholeWarehouse = stock.size() > kStockListLimit;
+    const auto sql = stockQtyOfItemsSql(wholeWarehouse ? QList<qint64>() : stock.keys(), dateText, warehouseId);
+    if (!sql)
+        return Result::failure(sql.error);
+    const auto rows = data.selectRows(sql.value);
+    if (!rows)
+        return Result::failure(rows.error);
+    for (const RowValues &row : rows.value) {
+        const auto found = stock.find(row.value(0).toLongLong());
+        if (found != stock.end())
+            *found = numericValue(row.value(1));
+    }
+    return Result::success(stock);
+}
+
 DataResult<double> costPrice(TData &data, const QString &method, qint64 itemId,
                              const QString &dateText, qint64 warehouseId)
 {

@@ -12,6 +12,7 @@
 #include "client/core/dataset/DataSource.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,20 @@ DataResult<QString> stockQtySql(qint64 itemId, const QString &dateText, qint64 w
 // The query runs on `dataSet` when given (as a rule Tmp), else on a pool dataset.
 DataResult<double> stockQty(TData &data, qint64 itemId, const QString &dateText,
                             qint64 warehouseId, DataSet *dataSet = nullptr);
+
+// Stock of many items in one warehouse at the end of the date, in one grouped
+// statement over the ledger instead of one statement per item: the book
+// quantities of a stock-taking sheet filled for a whole warehouse. Each item
+// of the list is in the answer, 0 when it has no movement. A long list (more
+// than kStockListLimit items) reads the whole warehouse once and keeps the
+// items asked for; a short one names its items.
+inline constexpr int kStockListLimit = 500;
+DataResult<QHash<qint64, double>> stockQtyOfItems(TData &data, const QList<qint64> &itemIds,
+                                                  const QString &dateText, qint64 warehouseId);
+// Its statement: item ID and quantity per item that moved, for the items
+// listed (every item of the warehouse with an empty list).
+DataResult<QString> stockQtyOfItemsSql(const QList<qint64> &itemIds, const QString &dateText,
+                                       qint64 warehouseId);
 
 // The unit cost by method: "YDJQPJ" the weighted average of all receipts into
 // the warehouse up to the date (the item's JJ when there is none, or with an

@@ -75,6 +75,37 @@ TEST_F(StockCostTest, StockCountsEveryMovementOfTheDayWhateverItsTime)
     EXPECT_FALSE(stockQty(data(), 9001, QStringLiteral("15/01/2024"), 1).ok());
 }
 
+// Many items in one statement give what one statement per item gives, for a
+// short list (named in the statement) and a long one (the whole warehouse read
+// and filtered), items without movements included.
+TEST_F(StockCostTest, StockOfManyItemsMatchesTheFigureOfEachItem)
+{
+    for (qint64 item : {9011, 9012, 9013})
+        addItem(item, 1, 1);
+    move(9011, 1, "2024-02-01", "CS", 1, 10, 2);
+    move(9011, 1, "2024-02-03 18:00:00", "LL", -1, 4, 2);
+    move(9011, 1, "2024-02-04", "CS", 1, 50, 2);
+    move(9011, 2, "2024-02-01", "CS", 1, 9, 2);
+    move(9012, 1, "2024-02-02", "CS", 1, 2.5, 2);
+    move(9012, 1, "2024-02-02", "LL", -1, 2.5, 2);
+
+    QList<qint64> shortList{9011, 9012, 9013, 424242};
+    QList<qint64> longList = shortList;
+    for (qint64 item = 500000; longList.size() <= kStockListLimit; ++item)
+        longList.append(item);
+    for (const QList<qint64> &items : {shortList, longList}) {
+        const auto many = stockQtyOfItems(data(), items, QStringLiteral("2024-02-03"), 1);
+        ASSERT_TRUE(many.ok()) << qPrintable(many.error);
+        EXPECT_EQ(many.value.size(), items.size());
+        for (qint64 item : shortList)
+            EXPECT_EQ(many.value.value(item, -1), stock(item, "2024-02-03", 1)) << item << " of " << items.size();
+        EXPECT_EQ(many.value.value(9011), 6);
+        EXPECT_EQ(many.value.value(items.last(), -1), 0);
+    }
+    EXPECT_TRUE(stockQtyOfItems(data(), {}, QStringLiteral("2024-02-03"), 1).value.isEmpty());
+    EXPECT_FALSE(stockQtyOfItems(data(), shortList, QStringLiteral("3.2.2024"), 1).ok());
+}
+
 TEST_F(StockCostTest, WeightedAverageOfReceiptsFallsBackToThePurchasePrice)
 {
     addItem(9002, 7.5, 1);
