@@ -274,6 +274,8 @@ void Binder::bindExpr(ExprPtr &e, Scope &scope)
         const SqlType t = bindSubquery(*x.query, scope, x);
         if (x.args[0]->type == SqlType::YesNo && isNumeric(t))
             toNumber(x.args[0]);
+        else if (x.args[0]->type == SqlType::Date && isNumeric(t))
+            toNumber(x.args[0]); // compared as day numbers
         else if (t == SqlType::Date && x.args[0]->type != SqlType::Date)
             toDate(x.args[0]);
         x.type = SqlType::YesNo;

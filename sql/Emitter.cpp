@@ -174,8 +174,11 @@ QString Emitter::query(const Query &q)
     const bool outerBranch = m_unionBranch;
     m_unionDedup = false;
     m_unionBranch = false;
+    std::vector<SqlType> wanted;
+    wanted.swap(m_columnTypes);
     if (q.branches.size() == 1) {
         const Select &s = *q.branches.front();
+        m_columnTypes = wanted;
         if (s.limitPercent)
             unsupported(s.pos, QStringLiteral("TOP n PERCENT"));
         QString out;
@@ -193,6 +196,11 @@ QString Emitter::query(const Query &q)
     // A UNION without ALL removes duplicates; computed texts count as equal
     // without regard to case, as DISTINCT treats them.
     const bool dedup = std::find(q.unionAll.begin(), q.unionAll.end(), false) != q.unionAll.end();
+    std::vector<SqlType> types;
+    for (size_t c = 0; c < q.columns.size(); ++c) {
+        const SqlType t = q.columns[c].type;
+        types.push_back((t == SqlType::Null || t == SqlType::Unknown) && c < wanted.size() ? wanted[c] : t);
+    }
     QString out;
     for (size_t i = 0; i < q.branches.size(); ++i) {
         const Select &s = *q.branches[i];
@@ -202,9 +210,9 @@ QString Emitter::query(const Query &q)
             unsupported(s.pos, QStringLiteral("TOP n PERCENT"));
         m_unionDedup = dedup;
         m_unionBranch = true;
-        m_unionColumns = &q.columns;
+        m_columnTypes = types;
         const QString branch = select(s);
-        m_unionColumns = nullptr;
+        m_columnTypes.clear();
         m_unionBranch = false;
         m_unionDedup = false;
         if (s.limit < 0) {
@@ -362,7 +370,8 @@ QString Emitter::select(const Select &s)
     QString out = QStringLiteral("SELECT ");
     if (s.distinct)
         out += QStringLiteral("DISTINCT ");
-    return out + selectItems(s) + selectTail(s);
+    out += selectItems(s); // first: the items take the column types asked for
+    return out + selectTail(s);
 }
 
 QString Emitter::selectTail(const Select &s)
@@ -400,24 +409,25 @@ QString Emitter::selectItems(const Select &s, QStringList *engineNames)
             names[size_t(o.item)] = o.name;
     }
     const bool caseless = s.distinct || m_unionDedup;
-    // A column that is Null in this branch of a UNION takes the type of the
-    // others' (the items are the columns when there is no *).
-    const std::vector<OutputColumn> *unionColumns = m_unionColumns;
-    m_unionColumns = nullptr; // not for queries inside the items
-    const bool columnPerItem = unionColumns && unionColumns->size() == s.items.size();
+    // A column that is Null here takes the type asked for (the items are the
+    // columns when there is no *); queries inside the items ask afresh.
+    std::vector<SqlType> types;
+    types.swap(m_columnTypes);
+    const bool columnPerItem = !types.empty() && types.size() == s.items.size();
     bool namesKnown = true;
     QStringList items;
     QSet<QString> written; // names already given to a column
     for (size_t i = 0; i < s.items.size(); ++i) {
         const Expr &e = *s.items[i].expr;
-        QString text = columnPerItem ? typed(e, (*unionColumns)[i].type) : expr(e);
+        QString text = columnPerItem ? typed(e, types[i]) : expr(e);
         const bool stored = e.kind == ExprKind::Column && e.baseColumn;
         // DISTINCT and UNION tell computed texts apart without regard to case,
         // as stored ones are; the same form lets ORDER BY name them. The
         // columns of a UNION sort by their type, so every branch gives its
         // texts the caseless type, constants included.
+        const bool textAsked = columnPerItem && types[i] == SqlType::Text;
         if (e.type == SqlType::Text && !stored
-            && ((caseless && e.kind != ExprKind::Literal) || m_unionBranch))
+            && ((caseless && e.kind != ExprKind::Literal) || m_unionBranch || textAsked))
             text = apply(m_dialect.textCast, {text}) + m_dialect.textCollate;
         const bool engineNamesIt = e.kind == ExprKind::Star || (e.kind == ExprKind::Column && e.boundName == names[i]);
         QString engineName = names[i];

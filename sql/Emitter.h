@@ -75,7 +75,9 @@ private:
     int m_unionAliases = 0;
     bool m_unionDedup = false; // writing a branch of a UNION that removes duplicates
     bool m_unionBranch = false; // writing the items of a UNION branch
-    const std::vector<OutputColumn> *m_unionColumns = nullptr; // its columns, types unified
+    // The types the next select's columns must have (a UNION's unified types,
+    // the value an IN compares): a column that is Null there takes its type.
+    std::vector<SqlType> m_columnTypes;
 };
 
 } // namespace qv::sql

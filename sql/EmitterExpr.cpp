@@ -255,10 +255,13 @@ QString Emitter::inList(const Expr &e)
 QString Emitter::inQuery(const Expr &e)
 {
     const Expr &v = *e.args[0];
-    QString value = expr(v);
+    const SqlType rowType = e.query->columns.empty() ? SqlType::Null : e.query->columns.front().type;
+    QString value = typed(v, rowType);
     if (v.type == SqlType::Text)
         value = apply(m_dialect.textCast, {value}) + m_dialect.textCollate;
-    return QStringLiteral("(%1 %2IN (%3))").arg(value, e.negated ? QStringLiteral("NOT ") : QString(), query(*e.query));
+    m_columnTypes = {v.type}; // the sub-query's column: of the value's type, caseless for a text
+    const QString rows = query(*e.query);
+    return QStringLiteral("(%1 %2IN (%3))").arg(value, e.negated ? QStringLiteral("NOT ") : QString(), rows);
 }
 
 QString Emitter::exists(const Expr &e)

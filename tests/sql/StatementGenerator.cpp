@@ -202,7 +202,7 @@ Piece StatementGenerator::number(int depth)
     auto t = [&] { return expression(T::Text, depth); };
     auto d = [&] { return expression(T::Date, depth); };
     auto c = [&] { return expression(T::Condition, depth); };
-    switch (pick(22)) {
+    switch (pick(23)) {
     case 0: return piece("(%1 + %2)", T::Number, {n(), n()});
     case 1: return piece("(%1 - %2)", T::Number, {n(), n()});
     case 2: return piece("(%1 * %2)", T::Number, {n(), n()});
@@ -226,6 +226,14 @@ Piece StatementGenerator::number(int depth)
     case 18: return piece("(%1 - %2)", T::Number, {d(), d()});
     case 19: return piece("instr(%1, %2)", T::Number, {t(), t()});
     case 20: return piece("(%1 + 0)", T::Number, {c()}); // a yes/no value as a number
+    case 21:
+        if (chance(50)) { // one value of a sub-query
+            const QString table = otherTable();
+            const Piece value = fromOtherTable(T::Number, depth);
+            return piece(QStringLiteral("(select %1(%2) from %3)").arg(chance(50) ? QStringLiteral("max") : QStringLiteral("sum"), QStringLiteral("%1"), table),
+                         T::Number, {value});
+        }
+        return piece("cdbl(%1)", T::Number, {n()});
     default: return piece("cdbl(%1)", T::Number, {n()});
     }
 }
@@ -282,7 +290,7 @@ Piece StatementGenerator::condition(int depth)
     const GenType compared = GenType(pick(3));
     auto v = [&] { return expression(compared, depth); };
     auto c = [&] { return expression(T::Condition, depth); };
-    switch (pick(10)) {
+    switch (pick(11)) {
     case 0:
     case 1: return piece(comparisons[pick(std::size(comparisons))], T::Condition, {v(), v()});
     case 2: return piece(QStringLiteral("(%1 like %2)").arg(QStringLiteral("%1"), QString::fromUtf8(patterns[pick(std::size(patterns))])),
@@ -293,8 +301,36 @@ Piece StatementGenerator::condition(int depth)
     case 6: return piece("(%1 or %2)", T::Condition, {c(), c()});
     case 7: return piece("(%1 between %2 and %3)", T::Condition, {v(), v(), v()});
     case 8: return piece("(%1 in (%2, %3))", T::Condition, {v(), literal(compared), literal(compared)});
+    case 9:
+        if (chance(50)) {
+            // A value among the rows of another table's query.
+            const Piece value = v();
+            const QString table = otherTable();
+            Piece member = fromOtherTable(compared, depth);
+            return piece(QStringLiteral("(%1 in (select %2 from %3))").arg(QStringLiteral("%1"), QStringLiteral("%2"), table),
+                         T::Condition, {value, std::move(member)});
+        }
+        return leaf(T::Condition);
     default: return leaf(T::Condition);
     }
+}
+
+// A table for a sub-query (its name), chosen for the next fromOtherTable.
+QString StatementGenerator::otherTable()
+{
+    m_subqueryTable = &m_tables[size_t(pick(int(m_tables.size())))];
+    return m_subqueryTable->name;
+}
+
+// An expression over the sub-query's table (its columns unqualified: the
+// sub-query's own table is the nearest).
+Piece StatementGenerator::fromOtherTable(GenType type, int depth)
+{
+    const GenTable *outer = m_table;
+    m_table = m_subqueryTable;
+    Piece p = expression(type, qMin(depth, 1));
+    m_table = outer;
+    return p;
 }
 
 // Constants stand in for any piece: a column would have to be one of the

@@ -85,6 +85,8 @@ private:
     Piece leaf(GenType type);
     Piece literal(GenType type);
     Piece anyValue(int depth);
+    QString otherTable();
+    Piece fromOtherTable(GenType type, int depth);
     int pick(int n);
     bool chance(int percent);
 
@@ -93,6 +95,7 @@ private:
 
     const std::vector<GenTable> &m_tables;
     const GenTable *m_table = nullptr; // the table whose columns pieces use
+    const GenTable *m_subqueryTable = nullptr;
     std::mt19937_64 m_random;
 };
 

@@ -208,6 +208,12 @@ const Case kCases[] = {
     {"NullColumnOfUnionBranch", "select iif(ZT, Null, Null) as d from HP where ID = 2 union all select RQ from CGSHZB where ID = 1 order by 1",
      "d", "NULL\n2024-01-15"},
     {"NullOfExpressionCompared", "select count(*) as n from HP where -Null <= (Null = Null + 0) or month(nz(Null, Null)) = 1", "n", "0"},
+    // IN over a sub-query: a date meets day numbers, a Null column takes the
+    // value's type, computed texts compare without regard to case.
+    {"InQueryOfDayNumbers", "select count(*) as n from CGSHZB where RQ in (select 45306 from HP)", "n", "1"},
+    {"InQueryOfNulls", "select count(*) as n from HP where 1 in (select Null from HP) or iif(ZT, Null, Null) in (select #2024-01-15# from HP)",
+     "n", "0"},
+    {"InQueryOfComputedTexts", "select count(*) as n from HP where ucase(BH) in (select BH & '' from HP)", "n", "3"},
     // Replace finds without regard to case; Min and Max read yes/no as -1 and 0.
     {"ReplaceIgnoresCase", "select replace(BH, 'a', 'x') as r, replace(BH, '', 'x') as e from HP where ID = 2", "r,e", "xbc1|abc1"},
     {"MinMaxOfYesNo", "select min(ZT) as a, max(ZT) as b from HP", "a,b", "-1|0"},
