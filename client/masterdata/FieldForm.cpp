@@ -62,6 +62,11 @@ QWidget *FieldForm::makeControl(const FieldSpec &spec, QWidget *parent)
         combo->setItems(spec.items);
         return combo;
     }
+    case FieldEditor::Choice: {
+        auto *combo = new DbComboBox(parent);
+        combo->setLookupItems(spec.choices);
+        return combo;
+    }
     case FieldEditor::ReadOnly: {
         auto *edit = new DbLineEdit(parent);
         edit->setControlReadOnly(true);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/core/views/DbButtonEdit.h"
+#include "client/core/views/DbComboBox.h"
 
 #include <QHash>
 #include <QList>
@@ -18,7 +19,7 @@ namespace qv::client {
 
 class DataSet;
 
-enum class FieldEditor { Text, Number, Check, Lookup, List, ReadOnly, Memo, Button };
+enum class FieldEditor { Text, Number, Check, Lookup, List, Choice, ReadOnly, Memo, Button };
 
 struct FieldSpec {
     FieldSpec(QString fieldName, QString captionText, FieldEditor kind = FieldEditor::Text)
@@ -38,6 +39,8 @@ struct FieldSpec {
     }
     FieldSpec &offering(const QStringList &texts) { items = texts; return *this; }
     FieldSpec &picking(DbButtonEdit::Picker run) { picker = std::move(run); return *this; }
+    // Choice: stored values with their texts (a yes/no shown as two words).
+    FieldSpec &choosing(const QList<LookupItem> &options) { choices = options; return *this; }
 
     QString field;
     QString caption;
@@ -49,6 +52,7 @@ struct FieldSpec {
     QString lookupKey = QStringLiteral("ID");
     QString lookupText = QStringLiteral("MC");
     QStringList items;           // List: the texts offered
+    QList<LookupItem> choices;   // Choice
     DbButtonEdit::Picker picker; // Button
 };
 

@@ -11,8 +11,7 @@ class QWidget;
 namespace qv::client {
 
 class ClientSession;
-class RegisterList;
-class TreeEditor;
+class FormWindow;
 
 // --- the menu's windows (WindowFactory) ----------------------------------------
 QWidget *createStockCodeWindow(ClientSession &session, const QString &argument);   // TfrmStockCode
@@ -31,5 +30,8 @@ QWidget *createIncomeCategoryWindow(ClientSession &session, const QString &argum
 // The pickers behind the named boxes of other windows ("RzButtonEdit_GYS",
 // "RzButtonEdit_KH", "RzButtonEdit_Dept"), added to the session's registry.
 void registerMasterDataWindows(ClientSession &session);
+
+// Loads a window that stays the caller's; shows why when it cannot.
+bool openWindowKeep(FormWindow &window, QWidget *parent);
 
 } // namespace qv::client

@@ -2,6 +2,7 @@
 
 #include "client/core/dataset/DataSet.h"
 #include "client/core/shell/ClientSession.h"
+#include "client/core/views/ReconcileDialog.h"
 #include "client/masterdata/MasterData.h"
 
 #include <QBoxLayout>
@@ -104,11 +105,9 @@ DataSetHooks RegisterEditor::hooks()
         if (field)
             onFieldChanged(ds, *field);
     };
-    h.reconcileError = [this](DataSet &ds, ReconcileError &error) {
-        showError(this, error.message);
-        (void)ds;
-        return ReconcileAction::Skip;
-    };
+    // A row the server refuses (another clerk changed or deleted it) goes to
+    // the reconcile dialog, over this dialog.
+    h.reconcileError = [this](DataSet &ds, ReconcileError &error) { return ReconcileDialog::ask(ds, error, this); };
     return h;
 }
 

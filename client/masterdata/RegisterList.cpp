@@ -42,7 +42,11 @@ RegisterList::RegisterList(const QString &kind, ClientSession &session, QWidget 
     buildLayout();
 }
 
-RegisterList::~RegisterList() = default;
+RegisterList::~RegisterList()
+{
+    if (m_dataSet && m_selectMode)
+        m_dataSet->clearFilter();
+}
 
 void RegisterList::buildActions()
 {
@@ -157,8 +161,14 @@ LoadResult RegisterList::load()
     m_grid->setColumns(fields);
     if (m_treeDataSet)
         loadTree();
-    if (!openDataSet())
-        return LoadResult::failure(m_session.data().lastError());
+    if (m_selectMode && m_dataSet->fieldByName(u"ZT")) {
+        // Records out of use are kept, never offered for new work.
+        m_dataSet->setFilter([](DataSet &ds) { return !ds.fieldByName(u"ZT")->asBool(); });
+    }
+    if (!openDataSet()) {
+        const QString why = m_dataSet->lastError().message;
+        return LoadResult::failure(why.isEmpty() ? m_session.data().lastError() : why);
+    }
     for (const ListColumn &c : std::as_const(m_columns)) {
         m_grid->setColumnTitle(c.field, c.title);
         m_grid->setColumnVisible(c.field, c.visible);
@@ -184,7 +194,15 @@ void RegisterList::loadTree()
 bool RegisterList::runQuery(const QString &sql)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = m_session.data().runSql(m_dataSet, sql, true);
+    bool ok = false;
+    if (sql.isEmpty()) {
+        // The provider's own statement.
+        m_dataSet->close();
+        m_dataSet->setCommandText(QString());
+        ok = m_dataSet->open();
+    } else {
+        ok = m_session.data().runSql(m_dataSet, sql, true);
+    }
     QApplication::restoreOverrideCursor();
     updateActions();
     return ok;
@@ -209,16 +227,23 @@ void RegisterList::treeClicked(const QModelIndex &index)
         openTreeNode(key);
 }
 
-void RegisterList::loadEditForm(QChar mode)
+std::unique_ptr<RegisterEditor> RegisterList::openEditor(QChar mode)
 {
     RegisterEditor *editor = createEditor();
     if (!editor)
-        return;
+        return nullptr;
     editor->setEditMode(mode);
-    if (openWindow(editor, this)) {
+    if (!openWindow(editor, this))
+        return nullptr; // freed by openWindow
+    return std::unique_ptr<RegisterEditor>(editor);
+}
+
+void RegisterList::loadEditForm(QChar mode)
+{
+    if (mode == u'M' && (!m_dataSet || m_dataSet->isEmpty()))
+        return;
+    if (std::unique_ptr<RegisterEditor> editor = openEditor(mode))
         editor->exec();
-        delete editor;
-    }
     updateActions();
 }
 

@@ -66,6 +66,9 @@ public:
     // Lists the records of a tree node (the top node: every record).
     bool openTreeNode(const QString &key);
     void loadEditForm(QChar mode);
+    // The register's dialog in a mode, loaded and not yet shown (nullptr: the
+    // register has none, or it could not load; the reason was shown).
+    std::unique_ptr<RegisterEditor> openEditor(QChar mode);
     bool deleteRecord();
     QString totalsText();
     void choose();

@@ -359,7 +359,7 @@ bool TreeEditor::moveRecord(int step)
     return step < 0 ? m_dataSet->prior() : m_dataSet->next();
 }
 
-bool TreeEditor::setParent(const QString &key, const QString &text)
+bool TreeEditor::chooseParent(const QString &key, const QString &text)
 {
     const QString own = m_dataSet->state() == DataSetState::Insert ? QString()
                                                                   : (m_rememberedKey.isValid() ? m_rememberedKey.toString()
@@ -382,7 +382,7 @@ bool TreeEditor::parentPicker()
     ParentPicker picker(m_session, m_spec.pickerKind, own.isEmpty() ? QStringLiteral("-") : own, this);
     if (!picker.load() || picker.exec() != QDialog::Accepted)
         return false;
-    return setParent(picker.chosenKey(), picker.chosenText());
+    return chooseParent(picker.chosenKey(), picker.chosenText());
 }
 
 void TreeEditor::choose()

@@ -61,7 +61,7 @@ public:
     bool selectNode(const QString &key);
     bool moveRecord(int step);
     // Chooses the parent of the record being edited; false when refused.
-    bool setParent(const QString &key, const QString &text);
+    bool chooseParent(const QString &key, const QString &text);
     void choose();
 
     bool isChosen() const { return m_chosen; }

@@ -1,0 +1,224 @@
+// 货品资料: the item list (TfrmHp) with the category tree, and the item
+// dialog (TfrmItemEdit).
+#include "client/core/data/SqlText.h"
+#include "client/core/shell/ClientSession.h"
+#include "client/core/util/DictionaryList.h"
+#include "client/masterdata/MasterData.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "client/masterdata/ParentPicker.h"
+#include "client/masterdata/QuickCode.h"
+#include "client/masterdata/RegisterEditor.h"
+#include "client/masterdata/RegisterList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QToolBar>
+
+namespace qv::client {
+
+namespace {
+
+FieldSpec field(const char *name, const char *caption, FieldEditor editor = FieldEditor::Text)
+{
+    return FieldSpec(QString::fromLatin1(name), QString::fromUtf8(caption), editor);
+}
+
+DataSet *opened(ClientSession &session, QStringView name)
+{
+    DataSet *ds = session.data().dataSet(name);
+    if (ds && !ds->isActive())
+        ds->open();
+    return ds;
+}
+
+QStringList unitNames(ClientSession &session)
+{
+    QStringList names;
+    const auto rows = session.data().selectRows(dictionaryQuery(QStringLiteral("计量单位")));
+    if (rows) {
+        for (const RowValues &row : rows.value)
+            names << row.value(0).toString();
+    }
+    return names;
+}
+
+class ItemEdit : public RegisterEditor {
+public:
+    ItemEdit(ClientSession &session, DataSet &dataSet, QWidget *parent)
+        : RegisterEditor(QStringLiteral("TfrmItemEdit"), session, dataSet, parent)
+    {
+        setFields({
+            field("BH", "货品编号"),
+            field("aHPLBMC", "货品类别", FieldEditor::Button).picking([this](DbButtonEdit &) -> std::optional<QString> {
+                pickCategory();
+                return std::nullopt;
+            }),
+            field("PM", "货品名称").named(QStringLiteral("RzDBEdit_Name")),
+            field("GG", "货品规格"),
+            field("DW", "计量单位", FieldEditor::List).offering(unitNames(session)),
+            field("BARCODE", "条行码"),
+            field("ZJM", "助 记 码"),
+            field("JJ", "采购价格", FieldEditor::Number),
+            field("JJJ", "批发价格", FieldEditor::Number),
+            field("JQJ", "零售价格", FieldEditor::Number),
+            field("JHY", "会员价格", FieldEditor::Number),
+            field("JVIP", "VIP价格", FieldEditor::Number),
+            field("HPHSFFID", "存货类型", FieldEditor::Lookup).listing(opened(session, u"Hphsff")),
+            field("HPHSFSID", "成本核算", FieldEditor::Lookup).listing(opened(session, u"HPHSFS")),
+            field("SX", "最低库存", FieldEditor::Number),
+            field("XX", "最高库存", FieldEditor::Number),
+            field("ZT", "停用标志", FieldEditor::Check),
+            field("IsMaterial", "物料", FieldEditor::Check),
+            field("IsProduct", "成品", FieldEditor::Check),
+            field("BZ", "备    注"),
+        });
+        setRequiredFields(QStringLiteral("BH;PM;aHPLBMC;DW"));
+        setIdTable(QStringLiteral("HP"));
+        setDuplicateRule([](DataSet &ds) {
+            return QStringLiteral("【货品名称,货品规格】|select PM from HP where  PM= ") + quoted(fieldText(ds, QStringLiteral("PM")))
+                   + QStringLiteral(" and GG=") + quoted(fieldText(ds, QStringLiteral("GG"))) + QStringLiteral(" and id <> ")
+                   + QString::number(ds.fieldByName(u"ID")->asInteger());
+        });
+    }
+
+    // The category picker's choice: the top node is no category.
+    bool setCategory(const QString &key, const QString &name)
+    {
+        DataSet &ds = dataSet();
+        if (key.isEmpty() || (!ds.isEditing() && !ds.edit()))
+            return false;
+        return setFieldValue(ds, QStringLiteral("HPLBID"), key.toLongLong())
+               && setFieldValue(ds, QStringLiteral("aHPLBMC"), name);
+    }
+
+protected:
+    void onNewRecord(DataSet &ds) override
+    {
+        setFieldValue(ds, QStringLiteral("BARCODE"), fieldText(ds, QStringLiteral("BH")));
+        setFieldValue(ds, QStringLiteral("HPHSFFID"), 1);
+        setFieldValue(ds, QStringLiteral("HPHSFSID"), 1);
+        setFieldValue(ds, QStringLiteral("IsMaterial"), true);
+        setFieldValue(ds, QStringLiteral("IsProduct"), true);
+    }
+
+    void onFieldChanged(DataSet &ds, Field &f) override
+    {
+        const QString value = f.asString();
+        if (value.isEmpty())
+            return;
+        if (f.name().compare(u"PM", Qt::CaseInsensitive) == 0 && fieldText(ds, QStringLiteral("ZJM")).isEmpty())
+            setFieldValue(ds, QStringLiteral("ZJM"), GetQuickCode(value));
+        else if (f.name().compare(u"BH", Qt::CaseInsensitive) == 0 && fieldText(ds, QStringLiteral("BARCODE")).isEmpty())
+            setFieldValue(ds, QStringLiteral("BARCODE"), GetQuickCode(value));
+    }
+
+    bool beforeSave(bool andNew) override
+    {
+        DataSet &ds = dataSet();
+        const Field *low = ds.fieldByName(u"SX");
+        const Field *high = ds.fieldByName(u"XX");
+        if (!andNew && low && high && low->asDouble() > high->asDouble()) {
+            QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("最低库存应该小于最高库存，请重新输入！"));
+            if (QWidget *c = control(QStringLiteral("SX")))
+                c->setFocus();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void pickCategory()
+    {
+        ParentPicker picker(session(), QStringLiteral("ItemType"), QString(), this);
+        if (picker.load() && picker.exec() == QDialog::Accepted)
+            setCategory(picker.chosenKey(), picker.chosenText());
+    }
+};
+
+class ItemList : public RegisterList {
+public:
+    explicit ItemList(ClientSession &session)
+        : RegisterList(QStringLiteral("TfrmHp"), session)
+    {
+        setWindowTitle(QStringLiteral("货品资料"));
+        setDataSet(session.data().hp());
+        setTableName(QStringLiteral("HP"));
+        setDeleteGuardKind(QStringLiteral("HP"));
+        setTree(QStringLiteral("pItemType"), session.rights().categoryQuery,
+                {QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"), QStringLiteral("全部")});
+        setColumns({{QStringLiteral("BH"), QStringLiteral("货品编号")},
+                    {QStringLiteral("BARCODE"), QStringLiteral("条形码")},
+                    {QStringLiteral("PM"), QStringLiteral("货品名称")},
+                    {QStringLiteral("GG"), QStringLiteral("货品规格")},
+                    {QStringLiteral("aHPLBMC"), QStringLiteral("货品类别")},
+                    {QStringLiteral("DW"), QStringLiteral("单位")},
+                    {QStringLiteral("JJ"), QStringLiteral("采购价")},
+                    {QStringLiteral("JJJ"), QStringLiteral("批发价")},
+                    {QStringLiteral("JHY"), QStringLiteral("会员价")},
+                    {QStringLiteral("JVIP"), QStringLiteral("VIP价")},
+                    {QStringLiteral("JQJ"), QStringLiteral("零售价")},
+                    {QStringLiteral("SX"), QStringLiteral("最低库存")},
+                    {QStringLiteral("XX"), QStringLiteral("最高库存")},
+                    {QStringLiteral("ZJM"), QStringLiteral("助记码")},
+                    {QStringLiteral("ZT"), QStringLiteral("停用标志")}});
+        auto *update = new QAction(QStringLiteral("更新助记码"), this);
+        connect(update, &QAction::triggered, this, [this] { updateQuickCodes(); });
+        toolBar()->addAction(update);
+    }
+
+    // "更新助记码": every item's quick code again from its name.
+    bool updateQuickCodes()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto rows = session().data().selectRows(QStringLiteral("select id,PM from hp"));
+        bool ok = bool(rows);
+        for (const RowValues &row : rows.value) {
+            ok = session().data().tryExecSql(QStringLiteral("update hp set ZJM=") + quoted(GetQuickCode(row.value(1).toString()))
+                                             + QStringLiteral(" where id=") + row.value(0).toString())
+                 && ok;
+        }
+        QApplication::restoreOverrideCursor();
+        openDataSet();
+        return ok;
+    }
+
+protected:
+    QString searchQuery(const QString &text) const override
+    {
+        QString sql = QStringLiteral(" select H.*, C.TypeName as aHPLBMC from HP H left join ") + session().rights().categorySource
+                      + QStringLiteral(" on H.HPLBID=C.ItemType WHERE 1= 1 ");
+        if (!text.isEmpty()) {
+            sql += QStringLiteral(" and bh like ") + quoted(text + u'%') + QStringLiteral(" or pm like ") + quoted(text + u'%')
+                   + QStringLiteral(" or zjm like ") + quoted(text.toUpper() + u'%');
+        }
+        return sql + QStringLiteral(" order by H.PM");
+    }
+
+    // A category lists its own items and those of its direct sub-categories;
+    // the top node every item whose category exists.
+    QString treeNodeQuery(const QStringList &keys) const override
+    {
+        QString sql = QStringLiteral(" select H.*, C.TypeName as aHPLBMC  from HP H Inner join ") + session().rights().categorySource
+                      + QStringLiteral("  on H.HPLBID=C.ItemType ");
+        if (keys.isEmpty()) {
+            sql += QStringLiteral(" where 1=1 ");
+        } else {
+            const QString k = keys.first();
+            sql += QStringLiteral(" Where (C.ItemType= ") + k
+                   + QStringLiteral(" or C.ItemType In( select ItemType from Pub_ItemType where ParentCode=") + k + QStringLiteral("))");
+        }
+        return sql + QStringLiteral(" order by H.BH");
+    }
+
+    RegisterEditor *createEditor() override { return new ItemEdit(session(), *dataSet(), this); }
+};
+
+} // namespace
+
+QWidget *createItemWindow(ClientSession &session, const QString &)
+{
+    return new ItemList(session);
+}
+
+} // namespace qv::client
