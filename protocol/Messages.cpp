@@ -55,6 +55,8 @@ QCborValue encode(const HelloReply &reply)
     map.insert(QStringLiteral("version"), reply.version);
     map.insert(QStringLiteral("objects"), QCborArray::fromStringList(reply.objects));
     map.insert(QStringLiteral("server"), reply.server);
+    if (reply.loginRequired)
+        map.insert(QStringLiteral("loginRequired"), *reply.loginRequired);
     return map;
 }
 
@@ -100,6 +102,7 @@ bool decodeHelloReply(MapReader &reader, HelloReply &out)
     out.version = int(reader.integer(QStringLiteral("version"), 0, kIntMax));
     out.objects = reader.textList(QStringLiteral("objects"));
     out.server = reader.text(QStringLiteral("server"));
+    out.loginRequired = reader.optionalBoolean(QStringLiteral("loginRequired"));
     return reader.finish();
 }
 

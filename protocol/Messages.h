@@ -21,13 +21,18 @@
 
 namespace qv::protocol {
 
-inline constexpr int kProtocolVersion = 1;
+// The version this build speaks. Version 2 added the optional fields of Open
+// (holdCursor, release, held), FetchBlobs and ApplyUpdates (cursor), the
+// login (Login, hello-reply.loginRequired). A server still answers a
+// version-1 hello when it does not require a login.
+inline constexpr int kProtocolVersion = 2;
+inline constexpr int kOldestProtocolVersion = 1;
 
 // The arguments of a call; the alternative decides the operation.
 using Arguments = std::variant<SetFilterArgs, GetAccountsArgs, ConnectActArgs, GetServerDateArgs,
                                GetServerDateTimeArgs, GetTableNamesArgs, CompactDatabaseArgs,
                                BackupDataArgs, NextBillNoArgs, CreateAccountSetArgs,
-                               DeleteAccountSetArgs, GetProviderNamesArgs, OpenArgs, FetchArgs,
+                               DeleteAccountSetArgs, LoginArgs, GetProviderNamesArgs, OpenArgs, FetchArgs,
                                CloseCursorArgs, FetchBlobsArgs, ApplyUpdatesArgs, ExecuteArgs,
                                GetParamsArgs, BatchArgs>;
 
@@ -47,11 +52,13 @@ struct Hello {
 
 // The server's answer: the objects it created for this connection (unknown names
 // are left out) and its name. A version the server does not speak is answered
-// with an error message instead.
+// with an error message instead. `version` is the hello's; from version 2 on
+// the reply says whether calls need a Login first (absent in version 1).
 struct HelloReply {
     int version = kProtocolVersion;
     QStringList objects;
     QString server;
+    std::optional<bool> loginRequired;
     bool operator==(const HelloReply &) const = default;
 };
 

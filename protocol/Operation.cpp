@@ -25,6 +25,7 @@ constexpr std::array kOperations{
     OperationEntry{Operation::NextBillNo, "NextBillNo", false},
     OperationEntry{Operation::CreateAccountSet, "CreateAccountSet", false},
     OperationEntry{Operation::DeleteAccountSet, "DeleteAccountSet", false},
+    OperationEntry{Operation::Login, "Login", false},
     OperationEntry{Operation::GetProviderNames, "GetProviderNames", true},
     OperationEntry{Operation::Open, "Open", true},
     OperationEntry{Operation::Fetch, "Fetch", true},

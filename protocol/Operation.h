@@ -29,6 +29,7 @@ enum class Operation {
     NextBillNo,
     CreateAccountSet,
     DeleteAccountSet,
+    Login,
     // Dataset operations, offered by both modules on their own datasets.
     GetProviderNames,
     Open,

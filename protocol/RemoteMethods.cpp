@@ -168,4 +168,45 @@ bool fromCbor(const QCborValue &value, DeleteAccountSetArgs &out, DecodeErrors &
     return reader.finish();
 }
 
+QCborValue toCbor(const LoginArgs &args)
+{
+    QCborMap map;
+    map.insert(QStringLiteral("user"), args.user);
+    map.insert(QStringLiteral("password"), args.password);
+    return map;
+}
+
+bool fromCbor(const QCborValue &value, LoginArgs &out, DecodeErrors &errors)
+{
+    MapReader reader(value, errors);
+    out.user = reader.text(QStringLiteral("user"));
+    out.password = reader.text(QStringLiteral("password"));
+    return reader.finish();
+}
+
+QCborValue toCbor(const LoginReply &reply)
+{
+    QCborMap map;
+    map.insert(QStringLiteral("status"), int(reply.status));
+    map.insert(QStringLiteral("message"), reply.message);
+    map.insert(QStringLiteral("userId"), reply.userId);
+    map.insert(QStringLiteral("uCode"), reply.uCode);
+    map.insert(QStringLiteral("uName"), reply.uName);
+    map.insert(QStringLiteral("gID"), reply.gID);
+    return map;
+}
+
+bool fromCbor(const QCborValue &value, LoginReply &out, DecodeErrors &errors)
+{
+    MapReader reader(value, errors);
+    out.status = LoginStatus(reader.integer(QStringLiteral("status"), 0, 2));
+    out.message = reader.text(QStringLiteral("message"));
+    out.userId = reader.integer(QStringLiteral("userId"), std::numeric_limits<qint64>::min(),
+                                std::numeric_limits<qint64>::max());
+    out.uCode = reader.text(QStringLiteral("uCode"));
+    out.uName = reader.text(QStringLiteral("uName"));
+    out.gID = reader.text(QStringLiteral("gID"));
+    return reader.finish();
+}
+
 } // namespace qv::protocol

@@ -104,6 +104,35 @@ struct DeleteAccountSetArgs {
     bool operator==(const DeleteAccountSetArgs &) const = default;
 };
 
+// The outcome of a login. A refused login is a successful call whose status
+// says why, with the text the login window shows.
+enum class LoginStatus { LoggedIn = 0, UnknownUser = 1, WrongPassword = 2 };
+
+inline constexpr const char *kUnknownUserText = "无效的用户代码,请重新输入!";
+inline constexpr const char *kWrongPasswordText = "无效的密码, 请重新输入!";
+
+struct LoginReply {
+    LoginStatus status = LoginStatus::LoggedIn;
+    QString message; // empty when logged in
+    // The user the session is bound to; 0 and empty texts when refused.
+    qint64 userId = 0;
+    QString uCode;
+    QString uName;
+    QString gID;
+    bool loggedIn() const { return status == LoginStatus::LoggedIn; }
+    bool operator==(const LoginReply &) const = default;
+};
+
+// Checks a user's code (case ignored) and password (exactly) against the
+// account set ConnectAct bound, and on success binds the session to the user.
+struct LoginArgs {
+    static constexpr Operation operation = Operation::Login;
+    using Reply = LoginReply;
+    QString user;
+    QString password;
+    bool operator==(const LoginArgs &) const = default;
+};
+
 QCborValue toCbor(const SetFilterArgs &args);
 bool fromCbor(const QCborValue &value, SetFilterArgs &out, DecodeErrors &errors);
 QCborValue toCbor(const GetAccountsArgs &args);
@@ -126,5 +155,9 @@ QCborValue toCbor(const CreateAccountSetArgs &args);
 bool fromCbor(const QCborValue &value, CreateAccountSetArgs &out, DecodeErrors &errors);
 QCborValue toCbor(const DeleteAccountSetArgs &args);
 bool fromCbor(const QCborValue &value, DeleteAccountSetArgs &out, DecodeErrors &errors);
+QCborValue toCbor(const LoginArgs &args);
+bool fromCbor(const QCborValue &value, LoginArgs &out, DecodeErrors &errors);
+QCborValue toCbor(const LoginReply &reply);
+bool fromCbor(const QCborValue &value, LoginReply &out, DecodeErrors &errors);
 
 } // namespace qv::protocol

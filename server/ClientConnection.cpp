@@ -89,9 +89,9 @@ void ClientConnection::resume()
 
 void ClientConnection::onReadyRead()
 {
-    if (m_inCall || m_context.modalDepth > 0)
+    if (m_inCall || m_replyHeld || m_context.modalDepth > 0)
         return;
-    while (m_socket->bytesAvailable() > 0) {
+    while (!m_replyHeld && m_socket->bytesAvailable() > 0) {
         const QByteArray chunk = m_socket->read(kReadChunk);
         if (m_state == State::Closing)
             continue; // nothing more is read from a broken stream
@@ -105,7 +105,7 @@ void ClientConnection::onReadyRead()
 
 void ClientConnection::takeFrames()
 {
-    while (m_state != State::Closing) {
+    while (m_state != State::Closing && !m_replyHeld) {
         QCborValue value;
         const auto status = m_reader.next(&value);
         if (status == protocol::FrameReader::Status::NeedMore)
@@ -168,12 +168,22 @@ void ClientConnection::handleHello(const protocol::Hello &hello)
 {
     if (m_state != State::AwaitingHello)
         return protocolError(QStringLiteral("hello: the connection has already said hello"));
-    if (hello.version != protocol::kProtocolVersion) {
+    if (hello.version < protocol::kOldestProtocolVersion || hello.version > protocol::kProtocolVersion) {
         return protocolError(QStringLiteral("hello: protocol version %1 is not spoken here (server: %2)")
                                  .arg(hello.version)
                                  .arg(protocol::kProtocolVersion));
     }
+    const bool requireLogin = m_context.config.requireLogin;
+    // A version-1 client reads every user's password to check a login itself;
+    // where the server checks logins, it must be replaced.
+    if (hello.version < 2 && requireLogin) {
+        return protocolError(QStringLiteral("此服务器要求登录，请使用新版本的客户端（协议版本 %1）")
+                                 .arg(protocol::kProtocolVersion));
+    }
     protocol::HelloReply reply;
+    reply.version = hello.version;
+    if (hello.version >= 2)
+        reply.loginRequired = requireLogin;
     reply.server = QStringLiteral("QvServer");
     for (const QString &name : hello.objects) {
         const auto object = protocol::remoteObjectFromName(name);
@@ -185,6 +195,8 @@ void ClientConnection::handleHello(const protocol::Hello &hello)
     const QString who = hello.client.isEmpty() ? m_peer : QStringLiteral("%1 (%2)").arg(m_peer, hello.client);
     m_session = std::make_unique<Session>(m_context, who);
     m_session->peerGone = [this] { return peerHasClosed(); };
+    m_session->setAddress(m_socket->peerAddress().toString());
+    m_session->setLoginRequired(requireLogin);
     m_state = State::Ready;
     m_helloTimer.stop();
     m_context.events.add(QStringLiteral("%1 已连接：%2").arg(who, reply.objects.join(QStringLiteral(", "))));
@@ -221,10 +233,23 @@ void ClientConnection::handleCall(const protocol::Call &call)
         return;
     }
     m_session->lastActivity = QDateTime::currentDateTime();
-    if (result.failed())
-        send(protocol::Result::failure(call.id, result.error));
-    else
-        send(protocol::Result::success(call.id, result.reply));
+    const protocol::Result reply = result.failed() ? protocol::Result::failure(call.id, result.error)
+                                                   : protocol::Result::success(call.id, result.reply);
+    if (result.replyDelayMs <= 0) {
+        send(reply);
+        return;
+    }
+    // The answer waits on a timer, and so does this client's next call; every
+    // other client goes on being served meanwhile.
+    m_replyHeld = true;
+    QTimer::singleShot(result.replyDelayMs, this, [this, reply] {
+        m_replyHeld = false;
+        if (m_finished || m_state == State::Closing)
+            return;
+        send(reply);
+        takeFrames();
+        onReadyRead();
+    });
 }
 
 void ClientConnection::protocolError(const QString &text)

@@ -75,6 +75,8 @@ private:
     // meanwhile, which wait until it returns.
     bool m_inCall = false;
     bool m_disconnectedInCall = false;
+    // A reply waits on a timer (a failed login); later calls wait behind it.
+    bool m_replyHeld = false;
 };
 
 } // namespace qv::server

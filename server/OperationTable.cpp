@@ -34,6 +34,7 @@ constexpr Entry kTable[] = {
     {protocol::Operation::NextBillNo, call<protocol::NextBillNoArgs, nextBillNo>},
     {protocol::Operation::CreateAccountSet, call<protocol::CreateAccountSetArgs, createAccountSet>},
     {protocol::Operation::DeleteAccountSet, call<protocol::DeleteAccountSetArgs, deleteAccountSet>},
+    {protocol::Operation::Login, call<protocol::LoginArgs, login>},
     {protocol::Operation::GetProviderNames, call<protocol::GetProviderNamesArgs, getProviderNames>},
     {protocol::Operation::Open, call<protocol::OpenArgs, openDataset>},
     {protocol::Operation::Fetch, call<protocol::FetchArgs, fetchRows>},
@@ -49,6 +50,8 @@ constexpr Entry kTable[] = {
 
 CallResult dispatch(Session &session, RemoteObject object, const protocol::Arguments &arguments)
 {
+    if (std::optional<CallResult> refused = refuseByLogin(session, object, arguments))
+        return *refused;
     const protocol::Operation operation = protocol::operationOf(arguments);
     for (const Entry &entry : kTable) {
         if (entry.operation == operation)

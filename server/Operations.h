@@ -11,6 +11,7 @@ namespace qv::server {
 struct CallResult {
     QCborValue reply;          // the operation's reply map when it succeeded
     protocol::ErrorInfo error; // set when it failed
+    int replyDelayMs = 0;      // the reply waits this long (a failed login)
 
     bool failed() const { return !error.text.isEmpty(); }
 };
@@ -50,6 +51,12 @@ CallResult backupData(Session &session, RemoteObject object, const protocol::Bac
 CallResult nextBillNo(Session &session, RemoteObject object, const protocol::NextBillNoArgs &args);
 CallResult createAccountSet(Session &session, RemoteObject object, const protocol::CreateAccountSetArgs &args);
 CallResult deleteAccountSet(Session &session, RemoteObject object, const protocol::DeleteAccountSetArgs &args);
+CallResult login(Session &session, RemoteObject object, const protocol::LoginArgs &args);
+
+// Before the operation runs: a session that has not logged in where a login
+// is required may make only a few calls; some calls need a particular user.
+// nullopt when the call may run, otherwise its refusal (LoginGate.cpp).
+std::optional<CallResult> refuseByLogin(Session &session, RemoteObject object, const protocol::Arguments &arguments);
 
 // Dataset operations (DatasetReads.cpp, DatasetWrites.cpp).
 CallResult getProviderNames(Session &session, RemoteObject object, const protocol::GetProviderNamesArgs &args);

@@ -20,6 +20,7 @@ struct CommandLine {
     QString address;
     std::optional<int> port;
     QString logFile;
+    std::optional<bool> requireLogin;
 };
 
 std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QString *error)
@@ -57,6 +58,15 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
                 return std::nullopt;
             }
             line.port = port;
+        } else if (a == QLatin1String("--require-login")) {
+            const auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (*v != QLatin1String("0") && *v != QLatin1String("1")) {
+                *error = QStringLiteral("--require-login: use 0 or 1, not %1").arg(*v);
+                return std::nullopt;
+            }
+            line.requireLogin = *v == QLatin1String("1");
         } else if (a == QLatin1String("--log-file")) {
             const auto v = value();
             if (!v)
@@ -132,6 +142,12 @@ std::optional<ServerConfig> ServerConfig::load(const QStringList &arguments, con
         *error = QStringLiteral("[Server] MaxConnections=%1: use 1 or more").arg(config.maxConnections);
         return std::nullopt;
     }
+    const int requireLogin = ini.readInt(kSection, u"RequireLogin", 1);
+    if (requireLogin != 0 && requireLogin != 1) {
+        *error = QStringLiteral("[Server] RequireLogin=%1: use 0 or 1").arg(requireLogin);
+        return std::nullopt;
+    }
+    config.requireLogin = line->requireLogin.value_or(requireLogin == 1);
     return config;
 }
 

@@ -12,12 +12,18 @@
 //   HelloSeconds=30        a connection that has not said hello by then is closed
 //   MaxConnections=200     connections served at once; one more is refused
 //   IdleMinutes=0          a client silent this long is disconnected (0: never)
+//   RequireLogin=1         1: a client must Login before it reads or writes
+//                          anything but the account-set list, the user list's
+//                          codes and names and the client versions; 0: the
+//                          login is the client's business alone (version-1
+//                          clients are served only then)
 //
 // The command line wins over the file:
 //   --headless             no window and no tray icon (service managers, tests)
 //   --program-folder DIR   the folder holding data/ and the .ini files
 //   --address A, --port N  where to listen (port 0: any free port, printed on start)
 //   --log-file PATH        appends every statement of the log to PATH, oldest first
+//   --require-login 0|1    overrides [Server] RequireLogin
 #pragma once
 
 #include "protocol/Frame.h"
@@ -50,6 +56,7 @@ struct ServerConfig {
     int helloSeconds = 30;
     int idleMinutes = 0;
     int maxConnections = 200;
+    bool requireLogin = true;
     protocol::FrameLimits limits;
 
     // Reads the command line (arguments without the program name) and then

@@ -6,6 +6,7 @@
 #include "common/Paths.h"
 #include "server/EventLog.h"
 #include "server/LinkPrompt.h"
+#include "server/LoginThrottle.h"
 #include "server/Providers.h"
 #include "server/ServerConfig.h"
 #include "server/StatementLog.h"
@@ -33,6 +34,7 @@ struct ServerContext {
     TranslatorPool translators;
     StatementLog statementLog;
     EventLog events;
+    LoginThrottle loginThrottle;
     LinkPrompt *linkPrompt = nullptr; // nullptr when headless
     QList<Session *> sessions;         // every connected client
 

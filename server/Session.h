@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace qv::server {
 
@@ -33,6 +34,14 @@ struct OpenCursor {
     bool held = false;
     bool endOfData = false;         // every row has been handed out
     std::optional<db::Row> pending; // read ahead, so the end is known exactly
+};
+
+// The user a Login bound the session to.
+struct SessionUser {
+    qint64 id = 0;
+    QString code;
+    QString name;
+    QString groups; // gID
 };
 
 class Session {
@@ -61,6 +70,17 @@ public:
     // PostgreSQL mode and before ConnectAct.
     const QString &accountNo() const { return m_accountNo; }
     void setAccountNo(QString accountNo) { m_accountNo = std::move(accountNo); }
+
+    // The peer's address alone (no port), which failed logins are counted by.
+    const QString &address() const { return m_address; }
+    void setAddress(QString address) { m_address = std::move(address); }
+
+    // With [Server] RequireLogin=1 a session may do little until Login has
+    // bound it to a user (LoginGate.cpp says what).
+    bool loginRequired() const { return m_loginRequired; }
+    void setLoginRequired(bool required) { m_loginRequired = required; }
+    const std::optional<SessionUser> &user() const { return m_user; }
+    void setUser(SessionUser user) { m_user = std::move(user); }
 
     QString filter(const Provider &provider) const { return m_filters.value(&provider); }
     void setFilter(const Provider &provider, const QString &expression);
@@ -99,6 +119,9 @@ private:
     SessionDatabase m_registry;
     SessionDatabase m_business;
     QString m_accountNo;
+    QString m_address;
+    bool m_loginRequired = false;
+    std::optional<SessionUser> m_user;
     QHash<const Provider *, QString> m_filters;
     QHash<const Provider *, QString> m_statements;
     std::map<qint64, std::unique_ptr<OpenCursor>> m_cursors;

@@ -67,7 +67,7 @@ public:
         const auto message = read();
         ASSERT_TRUE(message && std::holds_alternative<Hello>(*message));
         EXPECT_EQ(std::get<Hello>(*message).version, kProtocolVersion);
-        send(HelloReply{kProtocolVersion, accept, QStringLiteral("peer")});
+        send(HelloReply{kProtocolVersion, accept, QStringLiteral("peer"), true});
     }
 
     void send(const Message &message) { sendRaw(encodeMessageFrame(message)); }

@@ -60,6 +60,7 @@ QList<Arguments> everyArguments()
         NextBillNoArgs{QStringLiteral("CS202401")},
         CreateAccountSetArgs{QStringLiteral("002"), QStringLiteral("测试帐套"), QStringLiteral("澜石公司")},
         DeleteAccountSetArgs{QStringLiteral("002")},
+        LoginArgs{QStringLiteral("sys"), QStringLiteral("密码 pw")},
         GetProviderNamesArgs{},
         OpenArgs{QStringLiteral("pHp"), std::nullopt, 2000, {}, false},
         OpenArgs{QStringLiteral("pTmp"), QStringLiteral("select * from HP where RQ<=#2024-01-15#"), kAllRows,
@@ -81,7 +82,10 @@ QList<Message> everyMessage()
     QList<Message> messages{
         Hello{kProtocolVersion, {QStringLiteral("ZurI.datas"), QStringLiteral("ZurI.DatasBb")},
               QStringLiteral("QvClient 前台")},
-        HelloReply{kProtocolVersion, {QStringLiteral("ZurI.datas")}, QStringLiteral("QvServer")},
+        HelloReply{kProtocolVersion, {QStringLiteral("ZurI.datas")}, QStringLiteral("QvServer"), true},
+        HelloReply{kProtocolVersion, {QStringLiteral("ZurI.datas")}, QStringLiteral("QvServer"), false},
+        // Version 1 knows no loginRequired: the field is left out.
+        HelloReply{1, {QStringLiteral("ZurI.datas")}, QStringLiteral("QvServer"), std::nullopt},
         Result::success(5, toCbor(IntegerReply{-1})),
         Result::failure(6, {QStringLiteral("语法错误"), QStringLiteral("translate"), 2, 14}),
         Result::failure(7, {QStringLiteral("no such table: XX"), QString(), 0, 0}),
@@ -119,6 +123,27 @@ TEST(Messages, EveryMessageSurvivesAFrame)
         // Byte-exact: no value changed its kind on the way (1 vs 1.0, '' vs null).
         EXPECT_EQ(toCbor(*decoded).toCbor(), encoded.toCbor());
     }
+}
+
+// A server that does not require a login answers a version-1 client exactly
+// as before the field existed; from version 2 the field is always there.
+TEST(Messages, HelloReplySaysWhetherALoginIsRequired)
+{
+    const QCborMap old = toCbor(Message(HelloReply{1, {QStringLiteral("ZurI.datas")}, QStringLiteral("QvServer"),
+                                                   std::nullopt}))
+                             .toMap();
+    QStringList keys;
+    for (auto it = old.begin(); it != old.end(); ++it)
+        keys << it.key().toString();
+    EXPECT_EQ(keys, (QStringList{"kind", "version", "objects", "server"}));
+
+    const QCborValue wire = toCbor(Message(HelloReply{2, {}, QStringLiteral("QvServer"), true}));
+    EXPECT_TRUE(wire.toMap().value(QStringLiteral("loginRequired")).toBool());
+    QCborMap wrongType = wire.toMap();
+    wrongType.insert(QStringLiteral("loginRequired"), 1);
+    QString error;
+    EXPECT_FALSE(decodeMessage(wrongType, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("loginRequired"))) << error.toStdString();
 }
 
 TEST(Messages, EveryOperationHasItsArgumentsType)
@@ -168,6 +193,9 @@ TEST(Messages, EveryReplySurvivesAFrame)
          {ChangeKind::Insert, 1, {qint64(42), QStringLiteral("")}}}};
     expectReplyRoundTrip(applied);
     expectReplyRoundTrip(ExecuteReply{-1});
+    expectReplyRoundTrip(LoginReply{LoginStatus::LoggedIn, QString(), 1, QStringLiteral("SYS"),
+                                    QStringLiteral("管理员"), QStringLiteral("(1)")});
+    expectReplyRoundTrip(LoginReply{LoginStatus::WrongPassword, QString::fromUtf8(kWrongPasswordText), 0, {}, {}, {}});
     expectReplyRoundTrip(GetParamsReply{{{QStringLiteral("id"), FieldType::Integer, QVariant()}}});
     expectReplyRoundTrip(BatchReply{true, -1, {}, {applied, ExecuteReply{3}}});
     expectReplyRoundTrip(BatchReply{false, 1, {QStringLiteral("违反唯一约束"), QStringLiteral("database")},

@@ -116,6 +116,10 @@ bool ServerProcess::start(const QString &programFolder, const QStringList &extra
                      QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                      QStringLiteral("0"), QStringLiteral("--log-file"),
                      QDir(programFolder).filePath(QStringLiteral("statement.log"))};
+    // The suites written before logins were checked on the server run as
+    // with RequireLogin=0; a test that wants the default says so.
+    if (!extra.contains(QStringLiteral("--require-login")))
+        args << QStringLiteral("--require-login") << QStringLiteral("0");
     args << extra;
     // Output goes to a file: a pipe nobody reads could fill and stop the server.
     m_output = QDir(programFolder).filePath(QStringLiteral("server.out"));
@@ -216,6 +220,53 @@ QVariant Client::scalar(const QString &statement)
         return {};
     }
     return reply->rows.isEmpty() ? QVariant() : reply->rows.first().value(0);
+}
+
+RawClient::RawClient(quint16 port)
+{
+    m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    EXPECT_TRUE(m_socket.waitForConnected(5000));
+}
+
+void RawClient::send(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+    m_socket.waitForBytesWritten(5000);
+}
+
+std::optional<protocol::Message> RawClient::next(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QCborValue value;
+        const auto status = m_reader.next(&value);
+        if (status == protocol::FrameReader::Status::Frame)
+            return protocol::decodeMessage(value, nullptr);
+        if (status == protocol::FrameReader::Status::Error || deadline.hasExpired())
+            return std::nullopt;
+        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(deadline.remainingTime())))
+            return std::nullopt;
+        m_reader.feed(m_socket.readAll());
+    }
+}
+
+bool RawClient::closedByServer(int timeoutMs)
+{
+    if (m_socket.state() == QAbstractSocket::UnconnectedState)
+        return true;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && m_socket.state() != QAbstractSocket::UnconnectedState) {
+        m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        m_socket.readAll();
+    }
+    return m_socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+void RawClient::hello(int version)
+{
+    sendMessage(protocol::Hello{version, {QStringLiteral("ZurI.datas")}, QStringLiteral("raw")});
+    const auto reply = next();
+    ASSERT_TRUE(reply && std::holds_alternative<protocol::HelloReply>(*reply));
 }
 
 std::string engineLabel(const ::testing::TestParamInfo<Engine> &info)

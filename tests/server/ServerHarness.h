@@ -8,6 +8,7 @@
 #include "protocol/Channel.h"
 
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,25 @@ public:
 
 private:
     protocol::Channel m_channel;
+};
+
+// A raw connection that sends bytes and messages and reads what the server
+// answers, without the client's channel in between.
+class RawClient {
+public:
+    explicit RawClient(quint16 port);
+    void send(const QByteArray &bytes);
+    void sendMessage(const protocol::Message &message) { send(protocol::encodeMessageFrame(message)); }
+    // The next message, or nullopt when the connection closed first.
+    std::optional<protocol::Message> next(int timeoutMs = 10000);
+    bool closedByServer(int timeoutMs = 10000);
+    // Says hello (version 1 unless told) and expects the hello-reply.
+    void hello(int version = 1);
+    QTcpSocket &socket() { return m_socket; }
+
+private:
+    QTcpSocket m_socket;
+    protocol::FrameReader m_reader;
 };
 
 enum class Engine { Sqlite, Postgres };

@@ -37,60 +37,6 @@ protected:
 ProgramFolder *Wire::s_folder = nullptr;
 ServerProcess *Wire::s_server = nullptr;
 
-// A raw connection that sends bytes and reads what the server answers.
-class RawClient {
-public:
-    explicit RawClient(quint16 port)
-    {
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        EXPECT_TRUE(m_socket.waitForConnected(5000));
-    }
-    void send(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.waitForBytesWritten(5000);
-    }
-    void sendMessage(const protocol::Message &message) { send(protocol::encodeMessageFrame(message)); }
-    // The next message, or nullopt when the connection closed first.
-    std::optional<protocol::Message> next(int timeoutMs = 10000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            QCborValue value;
-            const auto status = m_reader.next(&value);
-            if (status == protocol::FrameReader::Status::Frame)
-                return protocol::decodeMessage(value, nullptr);
-            if (status == protocol::FrameReader::Status::Error || deadline.hasExpired())
-                return std::nullopt;
-            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(deadline.remainingTime())))
-                return std::nullopt;
-            m_reader.feed(m_socket.readAll());
-        }
-    }
-    bool closedByServer(int timeoutMs = 10000)
-    {
-        if (m_socket.state() == QAbstractSocket::UnconnectedState)
-            return true;
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired() && m_socket.state() != QAbstractSocket::UnconnectedState) {
-            m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-            m_socket.readAll();
-        }
-        return m_socket.state() == QAbstractSocket::UnconnectedState;
-    }
-    void hello()
-    {
-        sendMessage(protocol::Hello{1, {QStringLiteral("ZurI.datas")}, QStringLiteral("raw")});
-        const auto reply = next();
-        ASSERT_TRUE(reply && std::holds_alternative<protocol::HelloReply>(*reply));
-    }
-    QTcpSocket &socket() { return m_socket; }
-
-private:
-    QTcpSocket m_socket;
-    protocol::FrameReader m_reader;
-};
-
 QByteArray header(quint32 length)
 {
     QByteArray h(4, '\0');

@@ -66,6 +66,8 @@ public:
     bool connectToServer();
     void disconnectFromServer();
     bool isConnected() const;
+    // The server's answer to the hello of the last connect.
+    const protocol::HelloReply &serverHello() const { return channel().serverHello(); }
     // Why the last connect or call failed; empty after a success.
     const protocol::ErrorInfo &lastError() const { return m_lastError; }
 

@@ -1,10 +1,15 @@
 #include "ServerFixture.h"
 
+#include "client/core/net/UserLogin.h"
+
 namespace qv::client::test {
 
 void ServerFixture::SetUpTestSuite()
 {
     s_server = std::make_unique<ServerProcess>();
+    // The server as installed: nothing but the login's few calls until SYS
+    // has logged in.
+    s_server->setRequireLogin(true);
     s_started = s_server->start();
 }
 
@@ -39,6 +44,11 @@ std::unique_ptr<TData> ServerFixture::connectAnother()
     const auto bound = data->connectAct(QStringLiteral("001"));
     if (!bound || bound.value != 0) {
         ADD_FAILURE() << "ConnectAct 001: " << qPrintable(bound.error) << " value " << bound.value;
+        return nullptr;
+    }
+    const auto login = logIn(data->cn(), QStringLiteral("SYS"), QString());
+    if (!login.ok() || !login->loggedIn()) {
+        ADD_FAILURE() << "Login SYS: " << qPrintable(login.ok() ? login->message : login.error.text);
         return nullptr;
     }
     return data;

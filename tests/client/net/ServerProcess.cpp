@@ -85,7 +85,8 @@ bool ServerProcess::start()
     m_process->start(serverProgram(),
                      {QStringLiteral("--headless"), QStringLiteral("--program-folder"), m_folder->path(),
                       QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                      QStringLiteral("0")});
+                      QStringLiteral("0"), QStringLiteral("--require-login"),
+                      m_requireLogin ? QStringLiteral("1") : QStringLiteral("0")});
     if (!m_process->waitForStarted(10'000)) {
         m_error = QStringLiteral("QvServer did not start: ") + m_process->errorString();
         return false;

@@ -24,6 +24,11 @@ public:
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
 
+    // Whether the server checks logins ([Server] RequireLogin); off unless
+    // asked for, for fixtures that set up a session's user by hand.
+    void setRequireLogin(bool required) { m_requireLogin = required; }
+    bool requiresLogin() const { return m_requireLogin; }
+
     // Prepares the folder and starts the server. False with error(); when the
     // program does not exist skipReason() says so.
     bool start();
@@ -48,6 +53,7 @@ private:
     ServerAddress m_address;
     QString m_error;
     QString m_skip;
+    bool m_requireLogin = false;
 };
 
 } // namespace qv::client::test
