@@ -177,6 +177,7 @@ struct Assignment {
     QString column;
     ExprPtr value;
     QString boundColumn; // binder: canonical name
+    SqlType boundType = SqlType::Unknown; // binder: the column's type
 };
 
 struct ColumnDef {

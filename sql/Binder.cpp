@@ -170,6 +170,7 @@ void Binder::bindUpdate(Statement &s)
         else if (target != source->alias)
             fail(a.pos, QStringLiteral("an UPDATE may change the columns of one table only"));
         a.boundColumn = column->name;
+        a.boundType = column->type;
         bindExpr(a.value, scope);
         coerce(a.value, column->type, true);
     }

@@ -63,8 +63,9 @@ struct Dialect {
     // the engine may fold "x AND false" to a number and read it as a column
     // position. Empty where it does not.
     QString conditionKey;
-    // A constant among the GROUP BY or ORDER BY items, written so that the
-    // engine neither refuses it nor reads a number as a column position.
+    // A constant among the GROUP BY items, written so that the engine neither
+    // refuses it nor reads a number as a column position. (In ORDER BY a
+    // constant orders nothing and is left out.)
     QString constantKey;
     bool externalTables = false;       // tables of another database file can be read
     bool derivedNeedsAlias = true;

@@ -128,7 +128,7 @@ QString Emitter::update(const Statement &s)
     QString out = QStringLiteral("UPDATE ") + tableRef(*target);
     QStringList sets;
     for (const Assignment &a : s.assignments)
-        sets << m_dialect.identifier(a.boundColumn) + QStringLiteral(" = ") + expr(*a.value);
+        sets << m_dialect.identifier(a.boundColumn) + QStringLiteral(" = ") + typed(*a.value, a.boundType);
     out += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     if (!others.isEmpty())
         out += QStringLiteral(" FROM ") + others.join(QStringLiteral(", "));
@@ -182,7 +182,11 @@ QString Emitter::query(const Query &q)
         if (s.limitPercent)
             unsupported(s.pos, QStringLiteral("TOP n PERCENT"));
         QString out;
-        if (s.limit >= 0 && !q.orderBy.empty()) {
+        const bool ordered = std::any_of(q.orderBy.begin(), q.orderBy.end(),
+                                         [&](const OrderItem &o) { return !ordersNothing(o, s); });
+        if (s.limit >= 0 && !q.orderBy.empty() && !ordered) {
+            out = select(s); // an order by constants ties every row with the n-th
+        } else if (s.limit >= 0 && !q.orderBy.empty()) {
             out = limitWithTies(q, s);
         } else {
             out = select(s) + orderBy(q);
@@ -254,8 +258,11 @@ QString Emitter::limitWithTies(const Query &q, const Select &s)
         QStringList rankTerms;
         for (size_t i = 0; i < q.orderBy.size(); ++i) {
             const OrderItem &o = q.orderBy[i];
+            const QString value = orderValue(o, s);
+            if (value.isEmpty())
+                continue;
             const QString column = QStringLiteral("qv_o%1").arg(i + 1);
-            hidden << orderValue(o, s) + QStringLiteral(" AS ") + column;
+            hidden << value + QStringLiteral(" AS ") + column;
             QString term = column;
             if (o.expr->type == SqlType::Text)
                 term += m_dialect.textCollate;
@@ -274,14 +281,15 @@ QString Emitter::limitWithTies(const Query &q, const Select &s)
 }
 
 // The value an order item sorts by: its expression, or the select item that a
-// column number names (a number past the items is a constant).
+// column number names; empty for a constant, which orders nothing (a number
+// past the items is one).
 QString Emitter::orderValue(const OrderItem &o, const Select &s)
 {
     const Expr &e = *o.expr;
     if (e.kind == ExprKind::Literal && e.literal == LiteralKind::Integer) {
         const qint64 n = e.text.toLongLong();
         if (n < 1 || n > qint64(s.items.size()))
-            return apply(m_dialect.constantKey, {expr(e)});
+            return {};
         if (s.items[size_t(n - 1)].expr->kind != ExprKind::Star)
             return orderTerm(*s.items[size_t(n - 1)].expr, false);
     }
@@ -302,6 +310,8 @@ QStringList Emitter::orderTerms(const Query &q, const Select *single)
         } else {
             term = orderTerm(*o.expr, true);
         }
+        if (term.isEmpty())
+            continue; // a constant: the engines refuse some, or read a number as a position
         // Null sorts first ascending and last descending.
         term += o.descending ? QStringLiteral(" DESC") + m_dialect.nullsLast : m_dialect.nullsFirst;
         terms << term;
@@ -311,10 +321,11 @@ QStringList Emitter::orderTerms(const Query &q, const Select *single)
 
 QString Emitter::orderBy(const Query &q)
 {
-    if (q.orderBy.empty())
-        return {};
     const Select *single = q.branches.size() == 1 ? q.branches.front().get() : nullptr;
-    return QStringLiteral(" ORDER BY ") + orderTerms(q, single).join(QStringLiteral(", "));
+    const QStringList terms = orderTerms(q, single);
+    if (terms.isEmpty())
+        return {};
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
 namespace {
@@ -349,12 +360,23 @@ bool isConstant(const Expr &e)
 
 } // namespace
 
+// An order item that is a constant, or a column number naming one.
+bool Emitter::ordersNothing(const OrderItem &o, const Select &s)
+{
+    const Expr &e = *o.expr;
+    if (e.kind == ExprKind::Literal && e.literal == LiteralKind::Integer) {
+        const qint64 n = e.text.toLongLong();
+        return n < 1 || n > qint64(s.items.size()) || isConstant(*s.items[size_t(n - 1)].expr);
+    }
+    return isConstant(e);
+}
+
 QString Emitter::orderTerm(const Expr &e, bool position)
 {
-    // A constant orders nothing; a whole number written as such stays a
-    // column position.
+    // A constant orders nothing and is left out (empty); a whole number
+    // written as such stays a column position.
     if (isConstant(e) && !(position && e.kind == ExprKind::Literal && e.literal == LiteralKind::Integer))
-        return apply(m_dialect.constantKey, {expr(e)});
+        return {};
     QString term = expr(e);
     if (e.type == SqlType::YesNo && !(e.kind == ExprKind::Column && e.baseColumn) && !m_dialect.conditionKey.isEmpty())
         return apply(m_dialect.conditionKey, {term});

@@ -36,6 +36,7 @@ private:
     QString orderBy(const Query &q);
     QStringList orderTerms(const Query &q, const Select *single);
     QString orderValue(const OrderItem &o, const Select &s);
+    static bool ordersNothing(const OrderItem &o, const Select &s);
     QString fromList(const std::vector<TableRefPtr> &from);
     QString tableRef(const TableRef &t);
 
@@ -63,7 +64,8 @@ private:
     QString concatenation(const Expr &e);
     QString concatenationOf(const QStringList &parts) const;
     bool isTextComparison(const Expr &a, const Expr &b) const;
-    QString orderTerm(const Expr &e, bool position); // position: a whole number names a column
+    // Empty for a constant; position: a whole number names a column.
+    QString orderTerm(const Expr &e, bool position);
 
     QString apply(const QString &pattern, const QStringList &args) const;
     [[noreturn]] void unsupported(SourcePos pos, const QString &construct) const;

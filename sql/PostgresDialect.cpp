@@ -121,8 +121,8 @@ Dialect makePostgres()
         {int(SqlType::YesNo), QStringLiteral("CAST(%1 AS boolean)")},
     };
     d.nullThroughText = QStringLiteral("CAST(%1 AS text)");
-    // A bare constant in GROUP BY or ORDER BY is refused ("non-integer
-    // constant"), a cast one is not.
+    // A bare constant in GROUP BY is refused ("non-integer constant"), a cast
+    // one is not.
     d.constantKey = QStringLiteral("CAST(%1 AS text)");
 
     // An array has no limit on its elements, a call has (100 arguments).

@@ -211,10 +211,7 @@ public:
         const QString statement = s.text();
         const Outcome a = runOn(*m_sqlite, statement);
         const Outcome b = runOn(*m_postgres, statement);
-        // UNION keeps one of the texts that differ only in case; which one
-        // is the engine's choice.
-        const bool anySpelling = s.shape == GenStatement::Shape::Union && !s.unionAll;
-        const QString why = compare(a, b, s.ordered(), anySpelling);
+        const QString why = compare(a, b, s.ordered(), s.anySpelling());
         if (why.isEmpty())
             return {};
         return QStringLiteral("%1\n  SQLite:     %2\n      %3\n  PostgreSQL: %4\n      %5")

@@ -70,6 +70,8 @@ QString GenStatement::text() const
         return QStringLiteral("select %1 as a from %2%3 union select %4 from %5%6 order by 1")
             .arg(items[0].text(), table->name, filter(where), items[1].text(), other->name, filter(otherWhere));
     }
+    case Shape::Distinct:
+        return QStringLiteral("select distinct %1 as a from %2%3 order by a").arg(items[0].text(), table->name, filter(where));
     case Shape::Top: {
         QStringList list{key};
         for (size_t i = 0; i < items.size(); ++i)
@@ -118,7 +120,7 @@ GenStatement StatementGenerator::statement(quint64 seed)
     GenStatement s;
     s.table = &m_tables[size_t(pick(int(m_tables.size())))];
     m_table = s.table;
-    const int shape = pick(10);
+    const int shape = pick(11);
     if (shape < 4) {
         s.shape = GenStatement::Shape::Rows;
         s.items = {anyValue(kMaxDepth), anyValue(kMaxDepth)};
@@ -138,6 +140,9 @@ GenStatement StatementGenerator::statement(quint64 seed)
         if (chance(40))
             s.otherWhere = condition(2);
         m_table = s.table;
+    } else if (shape == 10) {
+        s.shape = GenStatement::Shape::Distinct;
+        s.items = {anyValue(kMaxDepth)};
     } else {
         s.shape = GenStatement::Shape::Top;
         s.items = {anyValue(kMaxDepth), anyValue(2)};

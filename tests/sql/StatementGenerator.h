@@ -45,6 +45,7 @@ struct GenStatement {
         Grouped,   // select group, count, sum, max from t [where] group by group
         Union,     // select item, key from t [where] union [all] select ... order by 1, 2
         Top,       // select top n key, items from t [where] order by item [desc]
+        Distinct,  // select distinct item from t [where] order by item
     };
     Shape shape = Shape::Rows;
     const GenTable *table = nullptr;
@@ -59,7 +60,10 @@ struct GenStatement {
 
     QString text() const;
     // Rows come in an order both engines must keep (else a multiset).
-    bool ordered() const { return shape == Shape::Rows || shape == Shape::Union; }
+    bool ordered() const { return shape == Shape::Rows || shape == Shape::Union || shape == Shape::Distinct; }
+    // Texts that differ only in case count as one value, and the engine
+    // chooses which spelling it keeps (UNION, DISTINCT).
+    bool anySpelling() const { return (shape == Shape::Union && !unionAll) || shape == Shape::Distinct; }
     // Every piece, for the shrinker to try replacements on.
     std::vector<Piece *> pieces();
 };

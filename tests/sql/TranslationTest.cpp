@@ -193,6 +193,8 @@ const Case kCases[] = {
     // A constant in ORDER BY orders nothing, one that the engine folds too
     // ("x and false"); a number past the items is no column position.
     {"ConstantsInOrderBy", "select ID from HP order by 'x', (ZT and false), Null, ID desc", "ID", "3\n2\n1"},
+    {"ConstantOrderOfDistinct", "select distinct ZT from HP order by 'x', ZT, Null", "ZT", "false\ntrue"},
+    {"TopOverConstantOrder", "select count(*) as n from (select top 1 ID from HP order by 'x') x", "n", "3"},
     {"ColumnNumberOfTop", "select count(*) as n from (select top 1 ID, 0 as z from HP order by 2) x", "n", "3"},
     {"FoldedConditionInGroupBy", "select (ZT and false) as g, count(*) as n from HP group by (ZT and false)", "g,n", "false|3"},
     // Values of BETWEEN and IN meet on one type, a Null value too.
@@ -400,6 +402,15 @@ TEST_F(Changes, InsertSelectWithConversions)
                 "where M.ID=D.ZBID and M.DJBH='CS2024010001'",
                 "select ID, RQ, Flag, JE from Inv_ItemList where ID > 100 order by ID"},
                "101|2024-01-15|1|25\n102|2024-01-15|1|5");
+}
+
+// A value that is Null whatever the row is written into a column of any type.
+TEST_F(Changes, NullExpressionsStored)
+{
+    expectRows({"insert into YG(ID, BH, CSRQ, BMID) values (7, iif(true, Null, Null), iif(true, Null, Null), nz(Null, Null))",
+                "update YG set CSRQ = iif(YWYBZ, Null, Null), XM = nz(Null, Null) where ID = 1",
+                "select ID, BH, CSRQ, BMID, XM from YG order by ID"},
+               "1|001|NULL|1|NULL\n7|NULL|NULL|NULL|NULL");
 }
 
 TEST_F(Changes, DeleteWithDateBound)
