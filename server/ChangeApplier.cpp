@@ -5,6 +5,8 @@
 #include "sql/Catalog.h"
 #include "sql/runner/SqlRunner.h"
 
+#include <QMutex>
+
 namespace qv::server {
 
 using protocol::ChangeKind;
@@ -254,10 +256,63 @@ bool ChangeApplier::decidedByDatabase(int field, const QList<int> &written) cons
            || column.type == schema::ColumnType::Decimal || column.type == schema::ColumnType::Currency;
 }
 
+namespace {
+
+// Insert shapes of every applier, so a packet like the last one costs no
+// building of texts.
+class SharedShapes {
+public:
+    template<typename Shape>
+    std::shared_ptr<const Shape> find(const QString &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::static_pointer_cast<const Shape>(m_shapes.value(key));
+    }
+    void insert(const QString &key, std::shared_ptr<const void> shape)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_shapes.size() >= kMaxShapes)
+            m_shapes.clear();
+        m_shapes.insert(key, std::move(shape));
+    }
+
+private:
+    static constexpr qsizetype kMaxShapes = 1024;
+    QMutex m_mutex;
+    QHash<QString, std::shared_ptr<const void>> m_shapes;
+};
+
+SharedShapes &sharedShapes()
+{
+    static SharedShapes shapes;
+    return shapes;
+}
+
+} // namespace
+
 const ChangeApplier::InsertShape &ChangeApplier::insertShape(const QList<int> &written)
 {
     if (const auto found = m_insertShapes.constFind(written); found != m_insertShapes.constEnd())
-        return *found;
+        return **found;
+    if (m_shapeKey.isEmpty()) {
+        // Everything a shape depends on besides the fields written.
+        m_shapeKey = QString::number(int(m_connection.traits().engine)) + u'|' + m_table.name;
+        for (const BoundField &f : m_fields)
+            m_shapeKey += u'|' + (f.column ? f.column->name : QString()) + (f.writable ? u'+' : u'-');
+    }
+    QString key = m_shapeKey + u'#';
+    for (int i : written)
+        key += QString::number(i) + u',';
+    std::shared_ptr<const InsertShape> shared = sharedShapes().find<InsertShape>(key);
+    if (!shared) {
+        shared = std::make_shared<const InsertShape>(buildInsertShape(written));
+        sharedShapes().insert(key, shared);
+    }
+    return **m_insertShapes.insert(written, shared);
+}
+
+ChangeApplier::InsertShape ChangeApplier::buildInsertShape(const QList<int> &written) const
+{
     const db::EngineTraits &traits = m_connection.traits();
     InsertShape shape;
     shape.written = written;
@@ -286,7 +341,7 @@ const ChangeApplier::InsertShape &ChangeApplier::insertShape(const QList<int> &w
         pieces << QStringLiteral(", ");
     pieces << QStringLiteral(")");
     shape.pieces = std::make_shared<const QStringList>(std::move(pieces));
-    return *m_insertShapes.insert(written, std::move(shape));
+    return shape;
 }
 
 ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)

@@ -74,6 +74,7 @@ private:
     Outcome insertRow(const protocol::Row &values);
     QString missingAssignedKey(const QStringList &written) const;
     const InsertShape &insertShape(const QList<int> &written);
+    InsertShape buildInsertShape(const QList<int> &written) const;
     bool decidedByDatabase(int field, const QList<int> &written) const;
     Outcome failedRun(db::Statement &statement);
     bool locate(const protocol::Row &old, const QMap<int, QVariant> *changed, Plan &plan, QString *error) const;
@@ -90,7 +91,8 @@ private:
     StatementLog *m_log;
     QList<int> m_savedFields; // packet field indexes read back after saving
     QList<sql::RunColumn> m_savedColumns; // their types
-    QHash<QList<int>, InsertShape> m_insertShapes; // by the fields written
+    QHash<QList<int>, std::shared_ptr<const InsertShape>> m_insertShapes; // by the fields written
+    QString m_shapeKey; // the fields and table, for shapes shared between appliers
 };
 
 } // namespace qv::server

@@ -4,11 +4,74 @@
 #include "server/FilterStatement.h"
 #include "server/Operations.h"
 
+#include <QMutex>
+
 namespace qv::server {
 
 namespace {
 
 const QString kArguments = QStringLiteral("arguments");
+
+// How the fields of a packet pass through to the base table, worked out once
+// per dataset, statement and field list: a clerk saving documents sends the
+// same packet shape again and again.
+class BoundFieldCache {
+public:
+    std::optional<QList<BoundField>> find(const QString &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_fields.constFind(key);
+        return found == m_fields.constEnd() ? std::nullopt : std::optional(*found);
+    }
+    void insert(const QString &key, const QList<BoundField> &fields)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_fields.size() >= kMaxEntries)
+            m_fields.clear();
+        m_fields.insert(key, fields);
+    }
+
+private:
+    static constexpr qsizetype kMaxEntries = 512;
+    QMutex m_mutex;
+    QHash<QString, QList<BoundField>> m_fields;
+};
+
+bool boundFields(Session &session, SessionDatabase &database, const Provider &provider, const QString &statement,
+                 const QStringList &packetFields, QList<BoundField> &bound, CallResult *failed)
+{
+    static BoundFieldCache cache;
+    const QChar separator(0x1f);
+    const QString key = QString::number(int(database.engine())) + separator + provider.name() + separator + statement
+                        + separator + packetFields.join(separator);
+    if (auto found = cache.find(key)) {
+        bound = std::move(*found);
+        return true;
+    }
+    protocol::ErrorInfo error;
+    const auto translation = database.translate(statement, &error);
+    if (!translation) {
+        *failed = failure(error);
+        return false;
+    }
+    QList<sql::RunColumn> columns;
+    for (const sql::ResultColumn &c : translation->columns)
+        columns.append({c.name, c.type, c.originTable, c.originColumn});
+    const QList<DatasetField> fields = describeFields(columns, &provider, session.context().schema);
+    for (const QString &name : packetFields) {
+        BoundField b;
+        for (const DatasetField &f : fields) {
+            if (f.info.name.compare(name, Qt::CaseInsensitive) == 0) {
+                b.column = f.baseColumn;
+                b.writable = f.isWritable();
+                break;
+            }
+        }
+        bound.append(b);
+    }
+    cache.insert(key, bound);
+    return true;
+}
 
 // The applier for a packet of the dataset, with the fields bound through the
 // statement the rows were read with (the cursor the call names); nullptr and
@@ -25,28 +88,16 @@ std::unique_ptr<ChangeApplier> applierFor(Session &session, RemoteObject object,
         return nullptr;
     const protocol::ChangePacket &packet = args.packet;
     SessionDatabase &database = session.databaseOf(provider);
-    protocol::ErrorInfo error;
-    const auto translation = database.translate(*statement, &error);
-    if (!translation) {
-        *failed = failure(error);
+    // The fields may come from the cache, without a translation that opens
+    // the connection on its way.
+    protocol::ErrorInfo openError;
+    if (!database.open(&openError)) {
+        *failed = failure(openError);
         return nullptr;
     }
-    QList<sql::RunColumn> columns;
-    for (const sql::ResultColumn &c : translation->columns)
-        columns.append({c.name, c.type, c.originTable, c.originColumn});
-    const QList<DatasetField> fields = describeFields(columns, &provider, session.context().schema);
     QList<BoundField> bound;
-    for (const QString &name : packet.fields) {
-        BoundField b;
-        for (const DatasetField &f : fields) {
-            if (f.info.name.compare(name, Qt::CaseInsensitive) == 0) {
-                b.column = f.baseColumn;
-                b.writable = f.isWritable();
-                break;
-            }
-        }
-        bound.append(b);
-    }
+    if (!boundFields(session, database, provider, *statement, packet.fields, bound, failed))
+        return nullptr;
     return std::make_unique<ChangeApplier>(*database.connection(), *provider.baseTable, provider.dataset->rule,
                                            std::move(bound),
                                            provider.onRegistry() ? nullptr : &session.context().statementLog);

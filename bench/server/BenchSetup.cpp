@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 
 namespace qv::bench {
@@ -36,8 +37,10 @@ bool runTool(const QString &program, const QStringList &args, QString *error)
 }
 
 // libpq refuses a statement whose parameter description (four bytes a
-// parameter) passes 30 000 bytes; blocks stay well under that.
-constexpr int kMaxParameters = 6000;
+// parameter) passes 30 000 bytes, and SQLite finds a numbered parameter by
+// walking the list of them, so a block costs the square of its parameters:
+// blocks of about 2000 parameters stay well clear of both.
+constexpr int kMaxParameters = 2000;
 
 // Inserts rows many at a time: one statement with bound values per block.
 class BlockInserter {
@@ -108,6 +111,19 @@ double residentMiB(qint64 pid)
 double peakResidentMiB(qint64 pid)
 {
     return statusValue(pid, "VmHWM:") / 1024.0;
+}
+
+double cpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command name (which may hold spaces): utime and
+    // stime are the 12th and 13th of them, in clock ticks.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / ticks;
 }
 
 void resetPeak(qint64 pid)
@@ -252,11 +268,13 @@ bool Stage::startServer(bool postgres, QString *error)
         *error = ini.errorString();
         return false;
     }
+    // The workloads measure the calls of a logged-in clerk, not the login.
+    ini.write("[Server]\nRequireLogin=0\n");
     if (postgres) {
         const auto value = [this](const QString &key) {
             return QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(m_pgServer).captured(1);
         };
-        ini.write(QStringLiteral("[Server]\nDatabase=postgres\n[Connection]\nServerName=%1:%2\nDatabaseName=%3\nUserId=%4\n")
+        ini.write(QStringLiteral("Database=postgres\n[Connection]\nServerName=%1:%2\nDatabaseName=%3\nUserId=%4\n")
                       .arg(value(QStringLiteral("host")), value(QStringLiteral("port")), m_pgDatabase,
                            value(QStringLiteral("user")))
                       .toUtf8());

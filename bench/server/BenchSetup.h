@@ -59,5 +59,7 @@ double residentMiB(qint64 pid);
 double peakResidentMiB(qint64 pid);
 // Starts a new peak measurement for the process.
 void resetPeak(qint64 pid);
+// Processor time the process has used so far (user and system), in ms.
+double cpuMs(qint64 pid);
 
 } // namespace qv::bench

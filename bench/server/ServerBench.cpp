@@ -1,7 +1,7 @@
 // qv_server_bench: QvServer under the workloads of a busy office, against the
 // engine doing the same work in-process.
 //
-//   qv_server_bench [--pg CONNINFO] [--quick] [--only fetch|apply|clients]
+//   qv_server_bench [--pg CONNINFO] [--quick] [--only fetch|apply|stock|clients] [--documents N]
 //
 //   1. fetch 100 000 ledger rows × 8 columns in packets of 2000 through the
 //      server, and the same translated statement run in-process (S/R);
@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace qv::bench;
@@ -23,6 +24,7 @@ namespace {
 
 void runFetch(Stage &stage, bool postgres, bool quick);
 void runApply(Stage &stage, bool postgres, bool quick);
+int g_documents = 0; // --documents N: a save run of its own length
 void runClients(Stage &stage);
 
 void printTimings(const char *what, const Timings &t)
@@ -72,7 +74,7 @@ void runFetch(Stage &stage, bool postgres, bool quick)
 void runApply(Stage &stage, bool postgres, bool quick)
 {
     QString error;
-    const ApplyResult apply = applyWorkload(stage, postgres, quick ? 200 : 1000, &error);
+    const ApplyResult apply = applyWorkload(stage, postgres, g_documents > 0 ? g_documents : quick ? 200 : 1000, &error);
     if (!error.isEmpty())
         std::fprintf(stderr, "apply: %s\n", qPrintable(error));
     std::printf("apply %d documents of 20 lines (one batch each)\n", apply.documents);
@@ -80,6 +82,8 @@ void runApply(Stage &stage, bool postgres, bool quick)
     printTimings("raw prepared inserts", apply.rawPerDocument);
     std::printf("  total %.0f ms vs %.0f ms, ratio %.2f, failed batches %d\n", apply.serverTotalMs, apply.rawTotalMs,
                 apply.serverTotalMs / apply.rawTotalMs, apply.failures);
+    std::printf("  server processor time %.0f ms (%.3f ms a document)\n", apply.serverCpuMs,
+                apply.serverCpuMs / std::max(1, apply.documents));
 
 }
 
@@ -113,6 +117,7 @@ int main(int argc, char **argv)
     };
     const QString pg = option(QStringLiteral("--pg"));
     const QString only = option(QStringLiteral("--only"));
+    g_documents = option(QStringLiteral("--documents")).toInt();
 
     DataShape shape;
     if (quick) {

@@ -236,6 +236,7 @@ ApplyResult applyWorkload(Stage &stage, bool postgres, int documents, QString *e
     const int items = stage.shape().items;
     const int warehouses = stage.shape().warehouses;
     QElapsedTimer total;
+    const double cpuBefore = cpuMs(stage.serverPid());
     total.start();
     for (int d = 0; d < documents; ++d) {
         const qint64 id = 2024010000 + d + 1;
@@ -254,6 +255,7 @@ ApplyResult applyWorkload(Stage &stage, bool postgres, int documents, QString *e
         }
     }
     result.serverTotalMs = ms(total);
+    result.serverCpuMs = cpuMs(stage.serverPid()) - cpuBefore;
 
     db::Error openError;
     auto connection = db::openConnection(rawDescriptor(stage, postgres), &openError);

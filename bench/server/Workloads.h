@@ -30,6 +30,7 @@ struct ApplyResult {
     Timings serverPerDocument;
     Timings rawPerDocument;
     double serverTotalMs = 0;
+    double serverCpuMs = 0; // the server process's processor time meanwhile
     double rawTotalMs = 0;
     int documents = 0;
     int failures = 0;

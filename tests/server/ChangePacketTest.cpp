@@ -333,6 +333,45 @@ TEST_P(ChangePackets, KeysAndYesNoValuesTheClientLeavesOut)
     EXPECT_EQ(count(QStringLiteral("select count(*) from HP where not ZT and ID = %1").arg(id)), 1);
 }
 
+// An inserted row comes back only with what the database decided: a row that
+// wrote every column is saved as sent (no saved row), one that left a column to
+// its default gets it back beside its own values, and an exact number comes
+// back as the column keeps it.
+TEST_P(ChangePackets, InsertedRowsComeBackOnlyWithWhatTheDatabaseDecided)
+{
+    const qint64 id = keyBase();
+    ChangePacket packet;
+    packet.fields = QStringList{QStringLiteral("ID"), QStringLiteral("BH"), QStringLiteral("PM"), QStringLiteral("ZT")};
+    packet.inserted << Row{id, QStringLiteral("W%1").arg(id), QStringLiteral("全写"), true}
+                    << Row{id + 1, QStringLiteral("W%1").arg(id + 1), QStringLiteral("停用不填"), QVariant()};
+    // The same shape again, so the second packet runs on what the first made.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            packet.inserted[0][0] = id + 2;
+            packet.inserted[1][0] = id + 3;
+        }
+        const auto reply = apply(QStringLiteral("pHp"), packet);
+        ASSERT_TRUE(reply.committed);
+        ASSERT_EQ(reply.saved.size(), 1);
+        EXPECT_EQ(reply.saved[0].index, 1);
+        const Row &saved = reply.saved[0].values;
+        EXPECT_EQ(saved[reply.savedFields.indexOf(QStringLiteral("ZT"))], QVariant(false));
+        EXPECT_EQ(saved[reply.savedFields.indexOf(QStringLiteral("PM"))], QVariant(QStringLiteral("停用不填")));
+        EXPECT_EQ(saved[reply.savedFields.indexOf(QStringLiteral("ID"))].toLongLong(), packet.inserted[1][0].toLongLong());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from HP where ID >= %1 and ID <= %2 and ZT").arg(id).arg(id + 3)), 2);
+
+    ChangePacket wages;
+    wages.fields = QStringList{QStringLiteral("ID"), QStringLiteral("F_Name"), QStringLiteral("F_Dj")};
+    wages.inserted << Row{id, QStringLiteral("工序"), 1.23456};
+    const auto reply = apply(QStringLiteral("pGz_GongZ"), wages);
+    ASSERT_TRUE(reply.committed);
+    ASSERT_EQ(reply.saved.size(), 1);
+    const double price = reply.saved[0].values[reply.savedFields.indexOf(QStringLiteral("F_Dj"))].toDouble();
+    EXPECT_DOUBLE_EQ(price, client().scalar(QStringLiteral("select F_Dj from Gz_GongZ where ID = %1").arg(id)).toDouble());
+}
+
 TEST_P(ChangePackets, ABatchIsAllOrNothing)
 {
     const qint64 id = keyBase();
