@@ -211,11 +211,19 @@ public:
         const QString statement = s.text();
         const Outcome a = runOn(*m_sqlite, statement);
         const Outcome b = runOn(*m_postgres, statement);
+        ++(a.ok && b.ok ? m_bothRan : (!a.ok && !b.ok ? m_bothFailed : m_oneFailed));
         const QString why = compare(a, b, s.ordered(), s.anySpelling());
         if (why.isEmpty())
             return {};
         return QStringLiteral("%1\n  SQLite:     %2\n      %3\n  PostgreSQL: %4\n      %5")
             .arg(why, a.sql, outcomeText(a), b.sql, outcomeText(b));
+    }
+
+    // How the statements ran, for the summary line: a run where most fail on
+    // both engines compares little.
+    QString tally() const
+    {
+        return QStringLiteral("%1 ran on both engines, %2 failed on both, %3 on one").arg(m_bothRan).arg(m_bothFailed).arg(m_oneFailed);
     }
 
 private:
@@ -276,6 +284,9 @@ private:
     Translator m_postgresTranslator{corpusCatalog()};
     std::unique_ptr<SqlRunner> m_sqlite;
     std::unique_ptr<SqlRunner> m_postgres;
+    int m_bothRan = 0;
+    int m_bothFailed = 0;
+    int m_oneFailed = 0;
 };
 
 TEST(Differential, EnginesAgreeOnGeneratedStatements)
@@ -308,7 +319,8 @@ TEST(Differential, EnginesAgreeOnGeneratedStatements)
                       << "\n  shrunk to: " << smallest.text().toStdString() << "\n  "
                       << engines.difference(smallest).toStdString();
     }
-    std::cout << run << " statements compared (seed " << g_settings.seed << ")\n";
+    std::cout << run << " statements compared (seed " << g_settings.seed << "); runs "
+              << engines.tally().toStdString() << " (shrinking included)\n";
     engines.close();
 }
 

@@ -70,6 +70,9 @@ QString GenStatement::text() const
         return QStringLiteral("select %1 as a from %2%3 union select %4 from %5%6 order by 1")
             .arg(items[0].text(), table->name, filter(where), items[1].text(), other->name, filter(otherWhere));
     }
+    case Shape::Derived:
+        return QStringLiteral("select x.a, x.k from (select %1 as a, %2 as k from %3%4) x order by x.a%5, x.k")
+            .arg(items[0].text(), key, table->name, filter(where), descending ? QStringLiteral(" desc") : QString());
     case Shape::Distinct:
         return QStringLiteral("select distinct %1 as a from %2%3 order by a").arg(items[0].text(), table->name, filter(where));
     case Shape::Top: {
@@ -120,7 +123,7 @@ GenStatement StatementGenerator::statement(quint64 seed)
     GenStatement s;
     s.table = &m_tables[size_t(pick(int(m_tables.size())))];
     m_table = s.table;
-    const int shape = pick(11);
+    const int shape = pick(12);
     if (shape < 4) {
         s.shape = GenStatement::Shape::Rows;
         s.items = {anyValue(kMaxDepth), anyValue(kMaxDepth)};
@@ -143,6 +146,10 @@ GenStatement StatementGenerator::statement(quint64 seed)
     } else if (shape == 10) {
         s.shape = GenStatement::Shape::Distinct;
         s.items = {anyValue(kMaxDepth)};
+    } else if (shape == 11) {
+        s.shape = GenStatement::Shape::Derived;
+        s.items = {anyValue(kMaxDepth)};
+        s.descending = chance(50);
     } else {
         s.shape = GenStatement::Shape::Top;
         s.items = {anyValue(kMaxDepth), anyValue(2)};
@@ -219,7 +226,7 @@ Piece StatementGenerator::number(int depth)
     case 6: return piece("-%1", T::Number, {n()});
     case 7: return piece("abs(%1)", T::Number, {n()});
     case 8: return piece(chance(50) ? "int(%1)" : "fix(%1)", T::Number, {n()});
-    case 9: return piece(QStringLiteral("round(%1, %2)").arg(QStringLiteral("%1")).arg(pick(3)), T::Number, {n()});
+    case 9: return piece(QStringLiteral("round(%1, ") + QString::number(pick(3)) + QLatin1Char(')'), T::Number, {n()});
     case 10: return piece("len(%1)", T::Number, {t()});
     case 11: return piece(chance(50) ? "year(%1)" : (chance(50) ? "month(%1)" : "day(%1)"), T::Number, {d()});
     case 12: return piece("iif(%1, %2, %3)", T::Number, {c(), n(), n()});
@@ -280,8 +287,9 @@ Piece StatementGenerator::date(int depth)
     using T = GenType;
     auto d = [&] { return expression(T::Date, depth); };
     switch (pick(4)) {
-    case 0: return piece(QStringLiteral("(%1 + %2)").arg(QStringLiteral("%1")).arg(pick(40) - 10), T::Date, {d()});
-    case 1: return piece(QStringLiteral("(%1 - %2)").arg(QStringLiteral("%1")).arg(pick(40)), T::Date, {d()});
+    // (QString::arg would put the number in place of the %1 it leaves.)
+    case 0: return piece(QStringLiteral("(%1 + ") + QString::number(pick(40) - 10) + QLatin1Char(')'), T::Date, {d()});
+    case 1: return piece(QStringLiteral("(%1 - ") + QString::number(pick(40)) + QLatin1Char(')'), T::Date, {d()});
     case 2: return piece("iif(%1, %2, %3)", T::Date, {expression(T::Condition, depth), d(), d()});
     default: return piece("nz(%1, %2)", T::Date, {d(), d()});
     }
@@ -307,6 +315,11 @@ Piece StatementGenerator::condition(int depth)
     case 7: return piece("(%1 between %2 and %3)", T::Condition, {v(), v(), v()});
     case 8: return piece("(%1 in (%2, %3))", T::Condition, {v(), literal(compared), literal(compared)});
     case 9:
+        if (chance(30)) {
+            // A date against a day number, as the programs write date bounds.
+            static const char *const bounds[] = {"(%1 <= 45306.9999884259)", "(%1 >= 45306)", "(%1 < 45351.5)", "(%1 = 45306)"};
+            return piece(bounds[pick(std::size(bounds))], T::Condition, {expression(T::Date, depth)});
+        }
         if (chance(50)) {
             // A value among the rows of another table's query.
             const Piece value = v();

@@ -46,6 +46,7 @@ struct GenStatement {
         Union,     // select item, key from t [where] union [all] select ... order by 1, 2
         Top,       // select top n key, items from t [where] order by item [desc]
         Distinct,  // select distinct item from t [where] order by item
+        Derived,   // select x.a, x.k from (select item as a, key as k from t [where]) x order by x.a [desc], x.k
     };
     Shape shape = Shape::Rows;
     const GenTable *table = nullptr;
@@ -60,7 +61,7 @@ struct GenStatement {
 
     QString text() const;
     // Rows come in an order both engines must keep (else a multiset).
-    bool ordered() const { return shape == Shape::Rows || shape == Shape::Union || shape == Shape::Distinct; }
+    bool ordered() const { return shape != Shape::Grouped && shape != Shape::Top; }
     // Texts that differ only in case count as one value, and the engine
     // chooses which spelling it keeps (UNION, DISTINCT).
     bool anySpelling() const { return (shape == Shape::Union && !unionAll) || shape == Shape::Distinct; }
