@@ -15,7 +15,7 @@
 
 namespace qv::client {
 
-TfrmZTLogin::TfrmZTLogin(ClientSession &session, QWidget *parent) : QDialog(parent), m_session(session)
+AccountSetChooser::AccountSetChooser(ClientSession &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmZTLogin"));
     setWindowTitle(session.card().productTitle.isEmpty() ? QStringLiteral("请选择帐套") : session.card().productTitle);
@@ -44,7 +44,7 @@ TfrmZTLogin::TfrmZTLogin(ClientSession &session, QWidget *parent) : QDialog(pare
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &TfrmZTLogin::confirm);
+    connect(m_ok, &QPushButton::clicked, this, &AccountSetChooser::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid->view(), &QTableView::doubleClicked, this, [this] {
         if (m_ok->isEnabled())
@@ -75,9 +75,9 @@ TfrmZTLogin::TfrmZTLogin(ClientSession &session, QWidget *parent) : QDialog(pare
     m_shouldShow = true;
 }
 
-TfrmZTLogin::~TfrmZTLogin() = default;
+AccountSetChooser::~AccountSetChooser() = default;
 
-void TfrmZTLogin::placeCursor()
+void AccountSetChooser::placeCursor()
 {
     if (!m_accounts || !m_accounts->isActive() || m_accounts->isEmpty())
         return;
@@ -87,14 +87,14 @@ void TfrmZTLogin::placeCursor()
         m_accounts->locate(QStringLiteral("AccountNo"), {code}, LocateOption::CaseInsensitive);
 }
 
-void TfrmZTLogin::showEvent(QShowEvent *event)
+void AccountSetChooser::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     placeCursor();
     m_grid->view()->setFocus();
 }
 
-void TfrmZTLogin::confirm()
+void AccountSetChooser::confirm()
 {
     if (!m_accounts || m_accounts->isEmpty())
         return;

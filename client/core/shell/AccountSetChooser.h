@@ -16,12 +16,13 @@ class ClientSession;
 class DataSet;
 class DbGrid;
 
-class TfrmZTLogin : public QDialog {
+// Window kind TfrmZTLogin.
+class AccountSetChooser : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmZTLogin(ClientSession &session, QWidget *parent = nullptr);
-    ~TfrmZTLogin() override;
+    explicit AccountSetChooser(ClientSession &session, QWidget *parent = nullptr);
+    ~AccountSetChooser() override;
 
     // False when the server could not be reached: the window is not shown and
     // the program ends.
@@ -51,5 +52,8 @@ private:
     bool m_shouldShow = false;
     bool m_updateTaken = false;
 };
+
+// The older name, kept until every caller has moved over.
+using TfrmZTLogin = AccountSetChooser;
 
 } // namespace qv::client

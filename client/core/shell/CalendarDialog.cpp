@@ -19,7 +19,7 @@ QString weekdayName(const QDate &date)
 
 } // namespace
 
-TCalendarExFrm::TCalendarExFrm(QWidget *parent) : QDialog(parent)
+CalendarDialog::CalendarDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CalendarExFrm"));
     setWindowTitle(QStringLiteral("万年历"));
@@ -46,11 +46,11 @@ TCalendarExFrm::TCalendarExFrm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(today, &QPushButton::clicked, this, [this] { m_calendar->setSelectedDate(QDate::currentDate()); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_calendar, &QCalendarWidget::selectionChanged, this, &TCalendarExFrm::showSelected);
+    connect(m_calendar, &QCalendarWidget::selectionChanged, this, &CalendarDialog::showSelected);
     showSelected();
 }
 
-void TCalendarExFrm::showSelected()
+void CalendarDialog::showSelected()
 {
     const QDate date = m_calendar->selectedDate();
     m_day->setText(date.toString(QStringLiteral("yyyy年MM月dd日 ")) + weekdayName(date));

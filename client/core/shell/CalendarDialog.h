@@ -9,11 +9,12 @@ class QLabel;
 
 namespace qv::client {
 
-class TCalendarExFrm : public QDialog {
+// Window kind TCalendarExFrm.
+class CalendarDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TCalendarExFrm(QWidget *parent = nullptr);
+    explicit CalendarDialog(QWidget *parent = nullptr);
 
     QCalendarWidget *calendar() const { return m_calendar; }
 

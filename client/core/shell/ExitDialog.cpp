@@ -9,7 +9,7 @@
 
 namespace qv::client {
 
-TfrmExit::TfrmExit(QWidget *parent) : QDialog(parent)
+ExitDialog::ExitDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmExit"));
     setWindowTitle(QStringLiteral("退出选项"));
@@ -49,7 +49,7 @@ TfrmExit::TfrmExit(QWidget *parent) : QDialog(parent)
     m_backup->setDefault(true);
 }
 
-TfrmExit::Choice TfrmExit::ask()
+ExitDialog::Choice ExitDialog::ask()
 {
     if (exec() != QDialog::Accepted)
         m_choice = Cancel;

@@ -9,13 +9,14 @@ class QPushButton;
 
 namespace qv::client {
 
-class TfrmExit : public QDialog {
+// Window kind TfrmExit.
+class ExitDialog : public QDialog {
     Q_OBJECT
 
 public:
     enum Choice { Cancel, BackupAndExit, Exit };
 
-    explicit TfrmExit(QWidget *parent = nullptr);
+    explicit ExitDialog(QWidget *parent = nullptr);
 
     Choice choice() const { return m_choice; }
     // Shows the dialog modally and answers the choice (Cancel when the dialog
@@ -32,5 +33,8 @@ private:
     QPushButton *m_exit;
     QPushButton *m_cancel;
 };
+
+// The older name, kept until every caller has moved over.
+using TfrmExit = ExitDialog;
 
 } // namespace qv::client

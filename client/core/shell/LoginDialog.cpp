@@ -61,7 +61,7 @@ bool loadSampleData(ClientSession &session)
     return true;
 }
 
-TfrmLogin::TfrmLogin(ClientSession &session, QWidget *parent) : QDialog(parent), m_session(session)
+LoginDialog::LoginDialog(ClientSession &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
@@ -95,9 +95,9 @@ TfrmLogin::TfrmLogin(ClientSession &session, QWidget *parent) : QDialog(parent),
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &TfrmLogin::confirm);
+    connect(m_ok, &QPushButton::clicked, this, &LoginDialog::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_user, &QComboBox::editTextChanged, this, &TfrmLogin::updateOk);
+    connect(m_user, &QComboBox::editTextChanged, this, &LoginDialog::updateOk);
     installEnterMovesFocus(this);
 
     const DataResult<qint64> opened = session.data().connectAct(session.card().accountNo, session.card().databaseKind);
@@ -130,9 +130,9 @@ TfrmLogin::TfrmLogin(ClientSession &session, QWidget *parent) : QDialog(parent),
     m_shouldShow = true;
 }
 
-TfrmLogin::~TfrmLogin() = default;
+LoginDialog::~LoginDialog() = default;
 
-bool TfrmLogin::prepare()
+bool LoginDialog::prepare()
 {
     QDir program(m_session.programFolder());
     if (!program.exists(QStringLiteral("System"))) {
@@ -154,12 +154,12 @@ bool TfrmLogin::prepare()
     return true;
 }
 
-void TfrmLogin::updateOk()
+void LoginDialog::updateOk()
 {
     m_ok->setEnabled(m_shouldShow && !m_user->currentText().isEmpty());
 }
 
-void TfrmLogin::confirm()
+void LoginDialog::confirm()
 {
     const QString code = m_user->currentText();
     if (!m_users || !m_users->locate(QStringLiteral("uCode"), {code}, LocateOption::CaseInsensitive)) {
@@ -189,7 +189,7 @@ void TfrmLogin::confirm()
     accept();
 }
 
-void TfrmLogin::done(int result)
+void LoginDialog::done(int result)
 {
     m_session.settings().setUser(m_user->currentText());
     if (m_users) {

@@ -20,12 +20,13 @@ inline constexpr const char *kUnknownUserMessage = "无效的用户代码,请重
 inline constexpr const char *kWrongPasswordMessage = "无效的密码, 请重新输入!";
 inline constexpr const char *kDemoLoadFailedMessage = "加载演示数据失败！";
 
-class TfrmLogin : public QDialog {
+// Window kind TfrmLogin.
+class LoginDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmLogin(ClientSession &session, QWidget *parent = nullptr);
-    ~TfrmLogin() override;
+    explicit LoginDialog(ClientSession &session, QWidget *parent = nullptr);
+    ~LoginDialog() override;
 
     // False when the server could not open the account set: the window is not
     // shown and the program ends.
@@ -63,5 +64,8 @@ private:
 // deleted. Without the file nothing happens. False when the file exists but
 // cannot be read.
 bool loadSampleData(ClientSession &session);
+
+// The older name, kept until every caller has moved over.
+using TfrmLogin = LoginDialog;
 
 } // namespace qv::client

@@ -99,7 +99,7 @@ void MainWindow::buildCentre()
     m_mdi->viewport()->installEventFilter(this);
     layout->addWidget(m_mdi, 1);
     m_tabs = new TabStrip(centre);
-    m_tabs->addTab(TfrmDesk::caption() + QStringLiteral("   "));
+    m_tabs->addTab(NavigationDesk::caption() + QStringLiteral("   "));
     m_tabs->setPermanent(0);
     layout->addWidget(m_tabs);
     setCentralWidget(centre);
@@ -242,7 +242,7 @@ void MainWindow::runRow(const MenuWindow &row)
     const QString argument = row.argumentText();
     switch (row.openAs) {
     case OpenAs::Child:
-        OpenChild(row.kind(), [this, &row, &argument] { return row.factory(m_session, argument); }, argument);
+        openChild(row.kind(), [this, &row, &argument] { return row.factory(m_session, argument); }, argument);
         break;
     case OpenAs::Modal: {
         std::unique_ptr<QWidget> window(row.factory(m_session, argument));
@@ -326,7 +326,7 @@ QList<QWidget *> MainWindow::childWindows() const
     return list;
 }
 
-QWidget *MainWindow::OpenChild(const QString &windowKind, const std::function<QWidget *()> &create,
+QWidget *MainWindow::openChild(const QString &windowKind, const std::function<QWidget *()> &create,
                                const QString &argument)
 {
     const QString name = childWindowName(windowKind);
@@ -374,11 +374,11 @@ QWidget *MainWindow::OpenChild(const QString &windowKind, const std::function<QW
     return window;
 }
 
-TfrmDesk *MainWindow::createDesk()
+NavigationDesk *MainWindow::createDesk()
 {
     if (m_desk)
         return m_desk;
-    auto *desk = new TfrmDesk(m_session);
+    auto *desk = new NavigationDesk(m_session);
     m_deskWindow = m_mdi->addSubWindow(desk, Qt::SubWindow | Qt::FramelessWindowHint);
     m_desk = desk;
     m_session.global().registerWindow(desk->objectName(), desk);
@@ -388,10 +388,10 @@ TfrmDesk *MainWindow::createDesk()
     return desk;
 }
 
-void MainWindow::AddRecentReport(const QString &reportName)
+void MainWindow::addRecentReport(const QString &reportName)
 {
     if (m_desk)
-        m_desk->AddRecentReport(reportName);
+        m_desk->addRecentReport(reportName);
 }
 
 void MainWindow::fitDesk()
@@ -447,7 +447,7 @@ void MainWindow::subWindowActivated(QMdiSubWindow *window)
     if (!window || !window->widget())
         return;
     if (window == m_deskWindow)
-        m_tabs->showCaption(TfrmDesk::caption());
+        m_tabs->showCaption(NavigationDesk::caption());
     else if (auto *child = qobject_cast<TFrmAddTab *>(window->widget()))
         child->activated();
 }
@@ -560,22 +560,22 @@ void MainWindow::readDefaultPriceKind()
     m_session.card().defaultPriceKind = id.isValid() ? id.toLongLong() : 0;
 }
 
-TfrmExit *MainWindow::exitDialog()
+ExitDialog *MainWindow::exitDialog()
 {
     if (!m_exit)
-        m_exit = new TfrmExit(this);
+        m_exit = new ExitDialog(this);
     return m_exit;
 }
 
 bool MainWindow::handleExitChoice(int choice)
 {
-    if (choice == TfrmExit::Exit)
+    if (choice == ExitDialog::Exit)
         return true;
-    if (choice != TfrmExit::BackupAndExit)
+    if (choice != ExitDialog::BackupAndExit)
         return false;
-    m_wait->ShowWait(QStringLiteral("正在备份数据，请稍候..."));
+    m_wait->showWait(QStringLiteral("正在备份数据，请稍候..."));
     const DataResult<qint64> backup = m_session.data().backupData(m_session.card().accountNo);
-    m_wait->HideWait();
+    m_wait->hideWait();
     if (!backup) {
         QMessageBox::critical(this, windowTitle(), backup.error);
         return false;
@@ -587,8 +587,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_confirmExit) {
         for (;;) {
-            const TfrmExit::Choice choice = exitDialog()->ask();
-            if (choice == TfrmExit::Cancel) {
+            const ExitDialog::Choice choice = exitDialog()->ask();
+            if (choice == ExitDialog::Cancel) {
                 event->ignore();
                 return;
             }

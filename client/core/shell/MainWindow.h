@@ -4,7 +4,7 @@
 // navigation desk behind them, and a strip of tabs along the bottom names
 // every open child window.
 //
-// Child windows are opened through OpenChild: one window per kind (the kind's
+// Child windows are opened through openChild: one window per kind (the kind's
 // name without its leading T is the window's name), brought to the front when
 // it is already open, at most 31 open at once.
 #pragma once
@@ -29,7 +29,7 @@ namespace qv::client {
 
 class ClientSession;
 class TabStrip;
-class TfrmExit;
+class ExitDialog;
 class WaitMessage;
 
 inline constexpr const char *kTooManyWindowsMessage = "打开太多的窗体，请关掉不必要的窗体！";
@@ -52,7 +52,7 @@ public:
     // makes the window when none is open; `argument` is handed to a window of
     // the kind that is open already. nullptr when 31 windows are open (the
     // user is told) or nothing was created.
-    QWidget *OpenChild(const QString &windowKind, const std::function<QWidget *()> &create,
+    QWidget *openChild(const QString &windowKind, const std::function<QWidget *()> &create,
                        const QString &argument = QString());
     // The child window of that name, if open.
     QWidget *childWindow(const QString &name) const;
@@ -68,9 +68,9 @@ public:
 
     // --- the desk ----------------------------------------------------------------
     // Creates the navigation desk (once, after the main window is shown).
-    TfrmDesk *createDesk();
-    TfrmDesk *desk() const { return m_desk; }
-    void AddRecentReport(const QString &reportName);
+    NavigationDesk *createDesk();
+    NavigationDesk *desk() const { return m_desk; }
+    void addRecentReport(const QString &reportName);
 
     // --- parts, for the windows and for tests -------------------------------------
     QMdiArea *mdiArea() const { return m_mdi; }
@@ -91,7 +91,7 @@ public:
 
     // Closing asks "退出选项" unless told not to (tests, the update restart).
     void setConfirmExit(bool confirm) { m_confirmExit = confirm; }
-    TfrmExit *exitDialog();
+    ExitDialog *exitDialog();
     // What the exit dialog's choice does; true when the program may end.
     bool handleExitChoice(int choice);
 
@@ -127,9 +127,9 @@ private:
     QHash<QString, QAction *> m_actions;
     QList<QAction *> m_menuItems;
     QList<QAction *> m_toolActions;
-    QPointer<TfrmDesk> m_desk;
+    QPointer<NavigationDesk> m_desk;
     QPointer<QMdiSubWindow> m_deskWindow;
-    TfrmExit *m_exit = nullptr;
+    ExitDialog *m_exit = nullptr;
     std::unique_ptr<WaitMessage> m_wait;
     bool m_confirmExit = true;
     bool m_priceKindRead = false;

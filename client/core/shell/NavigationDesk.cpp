@@ -59,7 +59,7 @@ protected:
         title.setBold(true);
         p.setFont(title);
         p.setPen(Qt::white);
-        p.drawText(QRect(70, 0, width() - 80, height()), Qt::AlignLeft | Qt::AlignVCenter, TfrmDesk::caption());
+        p.drawText(QRect(70, 0, width() - 80, height()), Qt::AlignLeft | Qt::AlignVCenter, NavigationDesk::caption());
     }
 
 private:
@@ -68,7 +68,7 @@ private:
 
 } // namespace
 
-TfrmDesk::TfrmDesk(ClientSession &session, QWidget *parent) : TFrmQvBase(&session, parent)
+NavigationDesk::NavigationDesk(ClientSession &session, QWidget *parent) : TFrmQvBase(&session, parent)
 {
     setObjectName(QStringLiteral("frmDesk"));
     setWindowTitle(caption());
@@ -93,17 +93,17 @@ TfrmDesk::TfrmDesk(ClientSession &session, QWidget *parent) : TFrmQvBase(&sessio
     applyRights();
 }
 
-TfrmDesk::~TfrmDesk()
+NavigationDesk::~NavigationDesk()
 {
     saveRecent();
 }
 
-QWidget *TfrmDesk::buildTop()
+QWidget *NavigationDesk::buildTop()
 {
     return new Banner(m_topPicture, this);
 }
 
-QWidget *TfrmDesk::buildPages()
+QWidget *NavigationDesk::buildPages()
 {
     auto *area = new QWidget(this);
     area->setObjectName(QStringLiteral("deskPages"));
@@ -171,7 +171,7 @@ QWidget *TfrmDesk::buildPages()
     return area;
 }
 
-QWidget *TfrmDesk::buildRecent()
+QWidget *NavigationDesk::buildRecent()
 {
     auto *panel = new QWidget(this);
     panel->setFixedWidth(210);
@@ -198,13 +198,13 @@ QWidget *TfrmDesk::buildRecent()
         const int index = m_tree->indexOfTopLevelItem(m_tree->currentItem());
         menu.addAction(QStringLiteral("清除该常用报表"), this, [this, index] { removeRecent(index); })
             ->setEnabled(index >= 0);
-        menu.addAction(QStringLiteral("清除全班常用报表"), this, &TfrmDesk::clearRecent);
+        menu.addAction(QStringLiteral("清除全班常用报表"), this, &NavigationDesk::clearRecent);
         menu.exec(m_tree->viewport()->mapToGlobal(at));
     });
     return panel;
 }
 
-void TfrmDesk::styleButtons()
+void NavigationDesk::styleButtons()
 {
     for (auto it = m_pageButtons.cbegin(); it != m_pageButtons.cend(); ++it) {
         QPushButton *button = it.value();
@@ -226,7 +226,7 @@ void TfrmDesk::styleButtons()
     }
 }
 
-void TfrmDesk::showPage(int index)
+void NavigationDesk::showPage(int index)
 {
     if (!m_stackIndex.contains(index))
         return;
@@ -235,17 +235,17 @@ void TfrmDesk::showPage(int index)
     styleButtons();
 }
 
-QList<QToolButton *> TfrmDesk::pictures() const
+QList<QToolButton *> NavigationDesk::pictures() const
 {
     return m_pictures.values();
 }
 
-QToolButton *TfrmDesk::picture(const QString &name) const
+QToolButton *NavigationDesk::picture(const QString &name) const
 {
     return m_pictures.value(name);
 }
 
-void TfrmDesk::applyRights()
+void NavigationDesk::applyRights()
 {
     QList<NamedAction> items;
     for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
@@ -260,17 +260,17 @@ void TfrmDesk::applyRights()
     }
 }
 
-QString TfrmDesk::recentFile() const
+QString NavigationDesk::recentFile() const
 {
     return common::joinPath(session()->programFolder(), u"Tree_Function.txt");
 }
 
-bool TfrmDesk::saveRecent() const
+bool NavigationDesk::saveRecent() const
 {
     return m_recent.save(recentFile());
 }
 
-void TfrmDesk::refreshTree()
+void NavigationDesk::refreshTree()
 {
     m_tree->clear();
     for (const RecentReport &entry : m_recent.entries()) {
@@ -282,7 +282,7 @@ void TfrmDesk::refreshTree()
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
 }
 
-void TfrmDesk::AddRecentReport(const QString &reportName)
+void NavigationDesk::addRecentReport(const QString &reportName)
 {
     const QString name = RecentReports::listedName(reportName);
     if (!RecentReports::fits(name))
@@ -298,7 +298,7 @@ void TfrmDesk::AddRecentReport(const QString &reportName)
     refreshTree();
 }
 
-void TfrmDesk::runRecent(int index)
+void NavigationDesk::runRecent(int index)
 {
     if (index < 0 || index >= m_recent.entries().size())
         return;
@@ -306,19 +306,19 @@ void TfrmDesk::runRecent(int index)
         main->runMenuItem(m_recent.entries().at(index).menuItem);
 }
 
-void TfrmDesk::removeRecent(int index)
+void NavigationDesk::removeRecent(int index)
 {
     m_recent.removeAt(index);
     refreshTree();
 }
 
-void TfrmDesk::clearRecent()
+void NavigationDesk::clearRecent()
 {
     m_recent.clear();
     refreshTree();
 }
 
-void TfrmDesk::closeEvent(QCloseEvent *event)
+void NavigationDesk::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
         event->ignore();

@@ -18,14 +18,15 @@ class QTreeWidget;
 
 namespace qv::client {
 
-class TfrmDesk : public TFrmQvBase {
+// Window kind TfrmDesk.
+class NavigationDesk : public TFrmQvBase {
     Q_OBJECT
 
 public:
     static QString caption() { return QStringLiteral("业务导航"); }
 
-    explicit TfrmDesk(ClientSession &session, QWidget *parent = nullptr);
-    ~TfrmDesk() override;
+    explicit NavigationDesk(ClientSession &session, QWidget *parent = nullptr);
+    ~NavigationDesk() override;
 
     void showPage(int index);
     int currentPage() const { return m_page; }
@@ -34,7 +35,7 @@ public:
     QToolButton *picture(const QString &name) const;
 
     // The report framework calls this each time a report window opens.
-    void AddRecentReport(const QString &reportName);
+    void addRecentReport(const QString &reportName);
     const RecentReports &recentReports() const { return m_recent; }
     QTreeWidget *recentTree() const { return m_tree; }
     // Runs the menu item of the recent entry.

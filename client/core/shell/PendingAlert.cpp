@@ -52,7 +52,7 @@ QString pendingQuery(const QList<PendingKind> &kinds, bool superUser, const QStr
     return parts;
 }
 
-TfrmAlert::TfrmAlert(ClientSession &session, const QString &sql) : TFrmAddTab(&session)
+PendingAlert::PendingAlert(ClientSession &session, const QString &sql) : TFrmAddTab(&session)
 {
     setObjectName(QStringLiteral("frmAlert"));
     setWindowTitle(QStringLiteral("系统提示"));
@@ -89,9 +89,9 @@ TfrmAlert::TfrmAlert(ClientSession &session, const QString &sql) : TFrmAddTab(&s
     bottom->addWidget(m_view);
     bottom->addWidget(m_close);
     layout->addLayout(bottom);
-    connect(m_view, &QPushButton::clicked, this, &TfrmAlert::viewCurrent);
+    connect(m_view, &QPushButton::clicked, this, &PendingAlert::viewCurrent);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_grid->view(), &QTableView::doubleClicked, this, &TfrmAlert::viewCurrent);
+    connect(m_grid->view(), &QTableView::doubleClicked, this, &PendingAlert::viewCurrent);
 
     m_counts = session.data().createDataSet(QStringLiteral("cdsAlert"), QStringLiteral("pTmp"));
     if (!sql.isEmpty() && session.data().runSql(m_counts.get(), sql, true)) {
@@ -106,22 +106,22 @@ TfrmAlert::TfrmAlert(ClientSession &session, const QString &sql) : TFrmAddTab(&s
     }
 }
 
-TfrmAlert::~TfrmAlert() = default;
+PendingAlert::~PendingAlert() = default;
 
-bool TfrmAlert::hasRows() const
+bool PendingAlert::hasRows() const
 {
     return m_counts && m_counts->isActive() && !m_counts->isEmpty();
 }
 
-void TfrmAlert::viewCurrent()
+void PendingAlert::viewCurrent()
 {
     if (!hasRows() || !session())
         return;
     const QString kind = m_counts->fieldByName(u"sType")->asString();
-    OpenBillList(session()->billWindows(), kind, session()->mainWindow());
+    openBillList(session()->billWindows(), kind, session()->mainWindow());
 }
 
-void TfrmAlert::closeEvent(QCloseEvent *event)
+void PendingAlert::closeEvent(QCloseEvent *event)
 {
     if (session()) {
         session()->settings().setShowPendingAtStart(m_showAtStart->isChecked());
@@ -130,7 +130,7 @@ void TfrmAlert::closeEvent(QCloseEvent *event)
     TFrmAddTab::closeEvent(event);
 }
 
-TfrmAlert *ShowPending(ClientSession &session, const QString &alertKind, bool atStart)
+PendingAlert *showPending(ClientSession &session, const QString &alertKind, bool atStart)
 {
     if (atStart && !session.settings().showPendingAtStart())
         return nullptr;
@@ -153,10 +153,10 @@ TfrmAlert *ShowPending(ClientSession &session, const QString &alertKind, bool at
     }
     if (!main)
         return nullptr;
-    QWidget *window = main->OpenChild(QStringLiteral("TfrmAlert"), [&session, &sql] {
-        return new TfrmAlert(session, sql);
+    QWidget *window = main->openChild(QStringLiteral("TfrmAlert"), [&session, &sql] {
+        return new PendingAlert(session, sql);
     });
-    return qobject_cast<TfrmAlert *>(window);
+    return qobject_cast<PendingAlert *>(window);
 }
 
 } // namespace qv::client

@@ -22,7 +22,7 @@ class DataSet;
 class DbGrid;
 
 struct PendingKind {
-    const char *name;  // shown in the list and handed to OpenBillList
+    const char *name;  // shown in the list and handed to openBillList
     const char *table; // header table counted where uflag=0
 };
 
@@ -35,12 +35,13 @@ std::optional<QList<PendingKind>> pendingKinds(const QString &alertKind);
 QString pendingQuery(const QList<PendingKind> &kinds, bool superUser, const QStringList &allowedFunctionNames,
                      bool atStart);
 
-class TfrmAlert : public TFrmAddTab {
+// Window kind TfrmAlert.
+class PendingAlert : public TFrmAddTab {
     Q_OBJECT
 
 public:
-    TfrmAlert(ClientSession &session, const QString &sql);
-    ~TfrmAlert() override;
+    PendingAlert(ClientSession &session, const QString &sql);
+    ~PendingAlert() override;
 
     DataSet *counts() const { return m_counts.get(); }
     DbGrid *grid() const { return m_grid; }
@@ -66,6 +67,11 @@ private:
 // Runs the alert. With atStart it does nothing when the user switched it off
 // and opens no window when nothing waits. An unknown kind shows
 // "提醒类型不正确！". Answers the window when one was opened.
-TfrmAlert *ShowPending(ClientSession &session, const QString &alertKind, bool atStart);
+PendingAlert *showPending(ClientSession &session, const QString &alertKind, bool atStart);
+// The older name, kept until every caller has moved over.
+inline PendingAlert *ShowPending(ClientSession &session, const QString &alertKind, bool atStart)
+{
+    return showPending(session, alertKind, atStart);
+}
 
 } // namespace qv::client

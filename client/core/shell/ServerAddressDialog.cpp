@@ -15,7 +15,7 @@
 
 namespace qv::client {
 
-TfrmServerAddress::TfrmServerAddress(ClientSession &session, QWidget *parent)
+ServerAddressDialog::ServerAddressDialog(ClientSession &session, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_session(session)
 {
     setObjectName(QStringLiteral("frmSeverAdress"));
@@ -35,7 +35,7 @@ TfrmServerAddress::TfrmServerAddress(ClientSession &session, QWidget *parent)
     m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_cancel->setGeometry(148, 122, 80, 26);
-    connect(m_ok, &QPushButton::clicked, this, &TfrmServerAddress::confirm);
+    connect(m_ok, &QPushButton::clicked, this, &ServerAddressDialog::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     installEnterMovesFocus(this);
 
@@ -48,7 +48,7 @@ TfrmServerAddress::TfrmServerAddress(ClientSession &session, QWidget *parent)
     m_address->setFocus();
 }
 
-void TfrmServerAddress::confirm()
+void ServerAddressDialog::confirm()
 {
     const QString host = m_address->text().trimmed();
     m_session.card().serverHost = host;
@@ -56,7 +56,7 @@ void TfrmServerAddress::confirm()
     accept();
 }
 
-void TfrmServerAddress::paintEvent(QPaintEvent *)
+void ServerAddressDialog::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -76,7 +76,7 @@ void TfrmServerAddress::paintEvent(QPaintEvent *)
 }
 
 // Any button but the right one drags the window by its picture.
-void TfrmServerAddress::mousePressEvent(QMouseEvent *event)
+void ServerAddressDialog::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::RightButton) {
         m_dragging = true;
@@ -87,7 +87,7 @@ void TfrmServerAddress::mousePressEvent(QMouseEvent *event)
     QDialog::mousePressEvent(event);
 }
 
-void TfrmServerAddress::mouseMoveEvent(QMouseEvent *event)
+void ServerAddressDialog::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_dragging) {
         move(event->globalPosition().toPoint() - m_dragOffset);
@@ -97,7 +97,7 @@ void TfrmServerAddress::mouseMoveEvent(QMouseEvent *event)
     QDialog::mouseMoveEvent(event);
 }
 
-void TfrmServerAddress::mouseReleaseEvent(QMouseEvent *event)
+void ServerAddressDialog::mouseReleaseEvent(QMouseEvent *event)
 {
     m_dragging = false;
     QDialog::mouseReleaseEvent(event);

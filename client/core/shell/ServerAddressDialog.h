@@ -12,11 +12,12 @@ namespace qv::client {
 
 class ClientSession;
 
-class TfrmServerAddress : public QDialog {
+// Window kind TfrmServerAddress.
+class ServerAddressDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmServerAddress(ClientSession &session, QWidget *parent = nullptr);
+    explicit ServerAddressDialog(ClientSession &session, QWidget *parent = nullptr);
 
     QLineEdit *addressBox() const { return m_address; }
     QPushButton *okButton() const { return m_ok; }
@@ -38,5 +39,8 @@ private:
     QPoint m_dragOffset;
     bool m_dragging = false;
 };
+
+// The older name, kept until every caller has moved over.
+using TfrmServerAddress = ServerAddressDialog;
 
 } // namespace qv::client

@@ -16,13 +16,13 @@ QWidget *createAccountManager(ClientSession &session, const QString &)
 
 QWidget *showPendingFromMenu(ClientSession &session, const QString &)
 {
-    ShowPending(session, QStringLiteral("audit_office"), false);
+    showPending(session, QStringLiteral("audit_office"), false);
     return nullptr;
 }
 
 QWidget *createCalendar(ClientSession &session, const QString &)
 {
-    return new TCalendarExFrm(session.mainWindow());
+    return new CalendarDialog(session.mainWindow());
 }
 
 QWidget *uploadClientVersion(ClientSession &session, const QString &)

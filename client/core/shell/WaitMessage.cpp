@@ -9,10 +9,10 @@ namespace qv::client {
 
 WaitMessage::~WaitMessage()
 {
-    HideWait();
+    hideWait();
 }
 
-void WaitMessage::ShowWait(const QString &text)
+void WaitMessage::showWait(const QString &text)
 {
     if (!m_window) {
         m_window = new QWidget(m_parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -37,7 +37,7 @@ void WaitMessage::ShowWait(const QString &text)
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void WaitMessage::HideWait()
+void WaitMessage::hideWait()
 {
     delete m_window.data();
 }

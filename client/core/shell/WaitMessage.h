@@ -1,6 +1,6 @@
 // The wait message ("数据正在处理，请稍等 ") shown while a long server call
-// runs: ShowWait creates it on first use, puts the text in it and paints it at
-// once; HideWait frees it.
+// runs: showWait creates it on first use, puts the text in it and paints it at
+// once; hideWait frees it.
 #pragma once
 
 #include <QPointer>
@@ -18,8 +18,8 @@ public:
     WaitMessage(const WaitMessage &) = delete;
     WaitMessage &operator=(const WaitMessage &) = delete;
 
-    void ShowWait(const QString &text);
-    void HideWait();
+    void showWait(const QString &text);
+    void hideWait();
     bool isShown() const { return m_window; }
     QWidget *window() const { return m_window; }
 

@@ -40,7 +40,7 @@ DateTimeRange year(int y)
 
 } // namespace
 
-std::optional<DateTimeRange> PresetRange(const QString &name, const QDateTime &now)
+std::optional<DateTimeRange> presetRange(const QString &name, const QDateTime &now)
 {
     const QDate today = now.date();
     if (name == QStringLiteral("今天"))
@@ -64,9 +64,9 @@ std::optional<DateTimeRange> PresetRange(const QString &name, const QDateTime &n
     return std::nullopt;
 }
 
-std::optional<DateTimeRange> PresetRange(const QString &name)
+std::optional<DateTimeRange> presetRange(const QString &name)
 {
-    return PresetRange(name, QDateTime::currentDateTime());
+    return presetRange(name, QDateTime::currentDateTime());
 }
 
 QString systemSetFile(const QString &programFolder)
@@ -115,7 +115,7 @@ DateRange defaultListRange(const ListRangeSettings &settings, QDate today)
     }
 }
 
-int DefaultListRange(QDateTimeEdit *start, QDateTimeEdit *end, const QString &programFolder)
+int defaultListRange(QDateTimeEdit *start, QDateTimeEdit *end, const QString &programFolder)
 {
     const ListRangeSettings settings = ListRangeSettings::load(programFolder);
     const DateRange range = defaultListRange(settings, QDate::currentDate());
@@ -126,9 +126,9 @@ int DefaultListRange(QDateTimeEdit *start, QDateTimeEdit *end, const QString &pr
     return settings.itemIndex;
 }
 
-int DefaultListRange(QDateTimeEdit *start, QDateTimeEdit *end)
+int defaultListRange(QDateTimeEdit *start, QDateTimeEdit *end)
 {
-    return DefaultListRange(start, end, common::applicationFolder());
+    return defaultListRange(start, end, common::applicationFolder());
 }
 
 } // namespace qv::client

@@ -22,8 +22,8 @@ struct DateTimeRange {
 // The named range around `now`: 今天, 昨天, 前天, 本周, 上周, 本月, 上月, 本年,
 // 上年. Weeks run Monday to Sunday; every end but the single days' is 23:59:59
 // of its last day. nullopt for any other name (the caller keeps its range).
-std::optional<DateTimeRange> PresetRange(const QString &name, const QDateTime &now);
-std::optional<DateTimeRange> PresetRange(const QString &name);
+std::optional<DateTimeRange> presetRange(const QString &name, const QDateTime &now);
+std::optional<DateTimeRange> presetRange(const QString &name);
 
 // The list settings of CurrentWork.
 struct ListRangeSettings {
@@ -48,7 +48,7 @@ struct DateRange {
 DateRange defaultListRange(const ListRangeSettings &settings, QDate today);
 
 // Reads the settings, sets both pickers and answers the option (ItemIndex).
-int DefaultListRange(QDateTimeEdit *start, QDateTimeEdit *end, const QString &programFolder);
-int DefaultListRange(QDateTimeEdit *start, QDateTimeEdit *end);
+int defaultListRange(QDateTimeEdit *start, QDateTimeEdit *end, const QString &programFolder);
+int defaultListRange(QDateTimeEdit *start, QDateTimeEdit *end);
 
 } // namespace qv::client

@@ -93,7 +93,7 @@ void onComboDropDown(QComboBox *combo, DropDownHandler handler)
         new DropDownFilter(combo, std::move(handler));
 }
 
-void StyleEditControls(QWidget *form, DropDownHandler onDropDown)
+void styleEditControls(QWidget *form, DropDownHandler onDropDown)
 {
     if (!form)
         return;

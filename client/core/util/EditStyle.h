@@ -23,7 +23,7 @@ using DropDownHandler = std::function<void(QComboBox *combo)>;
 // it is) and, with a handler, wires it to the drop-down of every data-bound
 // combo box whose name is a dictionary code or EMPLOYEE. Calling it again
 // changes nothing further.
-void StyleEditControls(QWidget *form, DropDownHandler onDropDown = {});
+void styleEditControls(QWidget *form, DropDownHandler onDropDown = {});
 
 // Calls the handler whenever the combo box is about to drop down (mouse
 // press, F4, Alt+Down).

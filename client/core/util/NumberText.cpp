@@ -5,14 +5,14 @@
 
 namespace qv::client {
 
-QString FormatDecimals(int decimals)
+QString formatDecimals(int decimals)
 {
     if (decimals <= 0)
         return QStringLiteral("0");
     return QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
 }
 
-void MoneyFormats(DataSet &dataSet)
+void moneyFormats(DataSet &dataSet)
 {
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
         Field *field = dataSet.field(i);
@@ -27,7 +27,7 @@ void MoneyFormats(DataSet &dataSet)
     }
 }
 
-double RoundTo(const QVariant &value, int decimals)
+double roundTo(const QVariant &value, int decimals)
 {
     if (!value.isValid() || value.isNull())
         return 0;
@@ -36,10 +36,10 @@ double RoundTo(const QVariant &value, int decimals)
                                                                  : value.toDouble(&ok);
     if (!ok)
         return 0;
-    return formatNumber(number, FormatDecimals(decimals)).toDouble();
+    return formatNumber(number, formatDecimals(decimals)).toDouble();
 }
 
-QString PadNumber(int width, qint64 number)
+QString padNumber(int width, qint64 number)
 {
     const QString digits = QString::number(number < 0 ? -number : number);
     const QString sign = number < 0 ? QStringLiteral("-") : QString();
@@ -47,7 +47,7 @@ QString PadNumber(int width, qint64 number)
     return sign + QString(fill, QLatin1Char('0')) + digits;
 }
 
-QString PadDigitRuns(const QString &text, int width)
+QString padDigitRuns(const QString &text, int width)
 {
     QString result;
     result.reserve(text.size() + width);
@@ -92,7 +92,7 @@ bool isZeroText(const QString &text)
     return ok && value == 0;
 }
 
-QString ChineseDigit(const QString &digit)
+QString chineseDigit(const QString &digit)
 {
     static const QString digits = QStringLiteral("一二三四五六七八九");
     if (digit.size() == 1 && digit.at(0) >= QLatin1Char('1') && digit.at(0) <= QLatin1Char('9'))

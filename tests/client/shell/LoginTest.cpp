@@ -64,7 +64,7 @@ TEST_F(LoginTest, CodeIgnoresCaseAndPasswordIsExact)
     };
     for (const Case &c : cases) {
         auto session = atLogin();
-        TfrmLogin login(*session);
+        LoginDialog login(*session);
         ASSERT_TRUE(login.shouldShow());
         ASSERT_TRUE(login.prepare());
         MessageBoxWatcher boxes;
@@ -96,7 +96,7 @@ TEST_F(LoginTest, CancelKeepsTheTypedCodeForTheNextStart)
 {
     auto session = atLogin();
     {
-        TfrmLogin login(*session);
+        LoginDialog login(*session);
         ASSERT_TRUE(login.prepare());
         EXPECT_EQ(login.userBox()->currentText(), QStringLiteral("SYS"));
         login.userBox()->setEditText(QStringLiteral("Abc"));
@@ -104,7 +104,7 @@ TEST_F(LoginTest, CancelKeepsTheTypedCodeForTheNextStart)
         EXPECT_EQ(login.result(), QDialog::Rejected);
     }
     EXPECT_EQ(session->settings().user(), QStringLiteral("Abc"));
-    TfrmLogin again(*session);
+    LoginDialog again(*session);
     ASSERT_TRUE(again.prepare());
     EXPECT_EQ(again.userBox()->currentText(), QStringLiteral("Abc"));
     // An empty box disables OK.
@@ -121,7 +121,7 @@ TEST_F(LoginTest, AnAccountSetTheServerCannotOpenEndsTheStartUp)
     // read (its reason is shown); either way the window does not open.
     MessageBoxWatcher boxes;
     boxes.expectAny();
-    TfrmLogin login(*session);
+    LoginDialog login(*session);
     EXPECT_FALSE(login.shouldShow());
     EXPECT_FALSE(login.okButton()->isEnabled());
     EXPECT_LE(boxes.seen().size(), 1);
@@ -137,7 +137,7 @@ TEST_F(LoginTest, FirstRunLoadsTheSampleDataOnce)
                "this is not a statement\n");
     demo.close();
     {
-        TfrmLogin login(*session);
+        LoginDialog login(*session);
         ASSERT_TRUE(login.prepare());
     }
     EXPECT_FALSE(QFile::exists(demo.fileName()));
@@ -148,7 +148,7 @@ TEST_F(LoginTest, FirstRunLoadsTheSampleDataOnce)
     ASSERT_TRUE(demo.open(QIODevice::WriteOnly));
     demo.write("delete from AppUser where ID = 91\n");
     demo.close();
-    TfrmLogin again(*session);
+    LoginDialog again(*session);
     ASSERT_TRUE(again.prepare());
     EXPECT_TRUE(QFile::exists(demo.fileName()));
 }
@@ -160,7 +160,7 @@ TEST_F(LoginTest, AnUnreadableSampleFileAbandonsTheStartUp)
     ASSERT_TRUE(QDir(m_folder->path()).mkdir(QStringLiteral("demo.txt")));
     MessageBoxWatcher boxes;
     boxes.expect();
-    TfrmLogin login(*session);
+    LoginDialog login(*session);
     EXPECT_FALSE(login.prepare());
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("加载演示数据失败！"));

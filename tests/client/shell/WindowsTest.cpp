@@ -143,18 +143,18 @@ TEST_F(WindowsTest, ThirtyOneWindowsAtMost)
     MessageBoxWatcher boxes;
     // The desk is one of the 31.
     for (int i = 1; i < MainWindow::kMaxChildren; ++i) {
-        QWidget *opened = main->OpenChild(QStringLiteral("TKind%1").arg(i), [this, i] {
+        QWidget *opened = main->openChild(QStringLiteral("TKind%1").arg(i), [this, i] {
             return new ProbeWindow(*session, QStringLiteral("窗口%1").arg(i));
         });
         ASSERT_NE(opened, nullptr) << i;
     }
     EXPECT_EQ(main->childCount(), 31);
     boxes.expect();
-    EXPECT_EQ(main->OpenChild(QStringLiteral("TKindMore"), [this] { return new ProbeWindow(*session, "多"); }), nullptr);
+    EXPECT_EQ(main->openChild(QStringLiteral("TKindMore"), [this] { return new ProbeWindow(*session, "多"); }), nullptr);
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("打开太多的窗体，请关掉不必要的窗体！"));
     // An open kind is still brought forward.
-    EXPECT_NE(main->OpenChild(QStringLiteral("TKind3"), nullptr), nullptr);
+    EXPECT_NE(main->openChild(QStringLiteral("TKind3"), nullptr), nullptr);
     EXPECT_EQ(main->tabStrip()->count(), 31);
 
     // "全部关闭" leaves the desk.
@@ -171,7 +171,7 @@ TEST_F(WindowsTest, ThirtyOneWindowsAtMost)
 TEST_F(WindowsTest, WindowMenuKeepsTheDeskInPlace)
 {
     for (int i = 0; i < 3; ++i)
-        main->OpenChild(QStringLiteral("TKind%1").arg(i), [this, i] { return new ProbeWindow(*session, QString::number(i)); });
+        main->openChild(QStringLiteral("TKind%1").arg(i), [this, i] { return new ProbeWindow(*session, QString::number(i)); });
     const QRect desk = frameOf(main->desk())->geometry();
     main->cascadeChildren();
     main->tileChildren();
@@ -229,10 +229,10 @@ TEST_F(WindowsTest, KitWindowsTakeTheOpeningItemsTitleAndMissingOnesSaySo)
 
 TEST_F(WindowsTest, RecentReportsAreLookedUpAndKept)
 {
-    TfrmDesk *desk = main->desk();
-    main->AddRecentReport(QStringLiteral("库存总帐"));
-    main->AddRecentReport(QStringLiteral("没有这个报表"));
-    main->AddRecentReport(QStringLiteral("物品类别领用汇总表")); // longer than 16 bytes
+    NavigationDesk *desk = main->desk();
+    main->addRecentReport(QStringLiteral("库存总帐"));
+    main->addRecentReport(QStringLiteral("没有这个报表"));
+    main->addRecentReport(QStringLiteral("物品类别领用汇总表")); // longer than 16 bytes
     ASSERT_EQ(desk->recentReports().entries().size(), 1);
     EXPECT_EQ(desk->recentReports().entries()[0], (RecentReport{QStringLiteral("库存总帐"), QStringLiteral("mnuBbCkkcHz")}));
     EXPECT_EQ(desk->recentTree()->topLevelItemCount(), 1);
@@ -256,14 +256,14 @@ TEST_F(WindowsTest, AlertAtStartShowsOnlyWaitingKindsTheUserMayOpen)
 
     // Nothing at start when the user switched the alert off.
     session->settings().setShowPendingAtStart(false);
-    EXPECT_EQ(ShowPending(*session, QStringLiteral("audit_office"), true), nullptr);
+    EXPECT_EQ(showPending(*session, QStringLiteral("audit_office"), true), nullptr);
 
     // A clerk granted only 物品领用 sees that row alone.
     session->settings().setShowPendingAtStart(true);
     session->global().userCode = QStringLiteral("CLERK");
     session->global().shareUserWithRights();
     session->rights().allowedFunctionNames = {QStringLiteral("物品领用")};
-    TfrmAlert *alert = ShowPending(*session, QStringLiteral("audit_office"), true);
+    PendingAlert *alert = showPending(*session, QStringLiteral("audit_office"), true);
     ASSERT_NE(alert, nullptr);
     ASSERT_EQ(alert->counts()->recordCount(), 1);
     EXPECT_EQ(alert->counts()->fieldByName(u"sType")->asString(), QStringLiteral("物品领用"));
@@ -287,19 +287,19 @@ TEST_F(WindowsTest, AlertAtStartShowsOnlyWaitingKindsTheUserMayOpen)
     // Without drafts of a permitted kind nothing opens at start.
     session->settings().setShowPendingAtStart(true);
     session->rights().allowedFunctionNames = {QStringLiteral("费用开支")};
-    EXPECT_EQ(ShowPending(*session, QStringLiteral("audit_office"), true), nullptr);
+    EXPECT_EQ(showPending(*session, QStringLiteral("audit_office"), true), nullptr);
 
     // From the menu every permitted kind shows, with 0 where nothing waits.
     session->global().userCode = QStringLiteral("SYS");
     session->global().shareUserWithRights();
-    alert = ShowPending(*session, QStringLiteral("audit_office"), false);
+    alert = showPending(*session, QStringLiteral("audit_office"), false);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->counts()->recordCount(), 8);
     exec(*session, QStringLiteral("delete from LLZB where ID = 9901"));
 
     MessageBoxWatcher boxes;
     boxes.expect();
-    EXPECT_EQ(ShowPending(*session, QStringLiteral("audit_other"), false), nullptr);
+    EXPECT_EQ(showPending(*session, QStringLiteral("audit_other"), false), nullptr);
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("提醒类型不正确！"));
 }

@@ -79,7 +79,7 @@ TEST(BillWindows, OpenBillDispatchesThroughTheRegisteredWindow)
     QStringList loaded;
     windows.setLoader([&](const QString &dataSet, const QString &sql) { loaded << dataSet + QLatin1Char(':') + sql; });
 
-    EXPECT_EQ(OpenBill(windows, QStringLiteral("物品归还"), 9), OpenBillOutcome::Opened);
+    EXPECT_EQ(openBill(windows, QStringLiteral("物品归还"), 9), OpenBillOutcome::Opened);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].viewOnly);
     EXPECT_EQ(opened[0].id, 9);
@@ -88,11 +88,11 @@ TEST(BillWindows, OpenBillDispatchesThroughTheRegisteredWindow)
 
     // A kind whose window is not there yet opens nothing and says nothing.
     MessageBoxWatcher boxes;
-    EXPECT_EQ(OpenBill(windows, QStringLiteral("采购入库"), 9), OpenBillOutcome::NotAvailable);
+    EXPECT_EQ(openBill(windows, QStringLiteral("采购入库"), 9), OpenBillOutcome::NotAvailable);
 
     // Orders and processes only load a dataset.
-    EXPECT_EQ(OpenBill(windows, QStringLiteral("采购订单"), 3), OpenBillOutcome::Loaded);
-    EXPECT_EQ(OpenBill(windows, QStringLiteral("销售收款过程"), 4), OpenBillOutcome::Loaded);
+    EXPECT_EQ(openBill(windows, QStringLiteral("采购订单"), 3), OpenBillOutcome::Loaded);
+    EXPECT_EQ(openBill(windows, QStringLiteral("销售收款过程"), 4), OpenBillOutcome::Loaded);
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_TRUE(loaded[0].startsWith(QStringLiteral("Cgddzb:select Z.*")));
     EXPECT_TRUE(loaded[1].startsWith(QStringLiteral("XsSkgc:select Z.DJBH")));
@@ -105,9 +105,9 @@ TEST(BillWindows, RefusalsShowTheMessage)
     BillWindows windows;
     MessageBoxWatcher boxes;
     boxes.expect(3);
-    EXPECT_EQ(OpenBill(windows, QString(), 1), OpenBillOutcome::Refused);
-    EXPECT_EQ(OpenBill(windows, QStringLiteral("领料"), 0), OpenBillOutcome::Refused);
-    EXPECT_EQ(OpenBill(windows, QStringLiteral("零售"), 5), OpenBillOutcome::Refused);
+    EXPECT_EQ(openBill(windows, QString(), 1), OpenBillOutcome::Refused);
+    EXPECT_EQ(openBill(windows, QStringLiteral("领料"), 0), OpenBillOutcome::Refused);
+    EXPECT_EQ(openBill(windows, QStringLiteral("零售"), 5), OpenBillOutcome::Refused);
     ASSERT_EQ(boxes.seen().size(), 3);
     for (const auto &box : boxes.seen()) {
         EXPECT_EQ(box.text, QStringLiteral("不能打开此单据。"));
@@ -126,12 +126,12 @@ TEST(BillWindows, OpenBillListFindsTheListWindowOfTheKind)
             opened << name + QLatin1Char('/') + billType;
         });
     }
-    EXPECT_TRUE(OpenBillList(windows, QStringLiteral("物品领用")));
-    EXPECT_TRUE(OpenBillList(windows, QStringLiteral("库存盘点")));
-    EXPECT_TRUE(OpenBillList(windows, QStringLiteral("采购订单")));
-    EXPECT_TRUE(OpenBillList(windows, QStringLiteral("产品进仓")));
-    EXPECT_FALSE(OpenBillList(windows, QStringLiteral("费用开支"))); // not registered
-    EXPECT_FALSE(OpenBillList(windows, QStringLiteral("采购付款"))); // no list window
+    EXPECT_TRUE(openBillList(windows, QStringLiteral("物品领用")));
+    EXPECT_TRUE(openBillList(windows, QStringLiteral("库存盘点")));
+    EXPECT_TRUE(openBillList(windows, QStringLiteral("采购订单")));
+    EXPECT_TRUE(openBillList(windows, QStringLiteral("产品进仓")));
+    EXPECT_FALSE(openBillList(windows, QStringLiteral("费用开支"))); // not registered
+    EXPECT_FALSE(openBillList(windows, QStringLiteral("采购付款"))); // no list window
     EXPECT_EQ(opened, (QStringList{"TfrmStockLlWork/", "TFrmPdWork/KCPD", "TfrmCgddzb/", "TfrmProductInWork/CJ"}));
 }
 
@@ -145,10 +145,10 @@ protected:
 
 TEST_F(PoolQueryTest, ItemPriceOfAnUnknownItemIsZero)
 {
-    EXPECT_DOUBLE_EQ(ItemPrice(queries, 77), 0.0);
+    EXPECT_DOUBLE_EQ(itemPrice(queries, 77), 0.0);
     EXPECT_EQ(asked, QStringList{QStringLiteral("select JJJ from HP  where ID = 77")});
     answer = {{12.5}};
-    EXPECT_DOUBLE_EQ(ItemPrice(queries, 3), 12.5);
+    EXPECT_DOUBLE_EQ(itemPrice(queries, 3), 12.5);
 }
 
 TEST_F(PoolQueryTest, FillListReplacesTheEntries)
@@ -156,7 +156,7 @@ TEST_F(PoolQueryTest, FillListReplacesTheEntries)
     answer = {{1.0}, {2.5}};
     QComboBox list;
     list.addItems({QStringLiteral("old")});
-    FillList(&list, queries, QStringLiteral("select V from T"));
+    fillList(&list, queries, QStringLiteral("select V from T"));
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.itemText(1), QStringLiteral("2.5"));
     EXPECT_EQ(queries.poolSize(), 1); // the pool dataset was given back

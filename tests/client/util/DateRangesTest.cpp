@@ -27,7 +27,7 @@ class PresetRangeTest : public ::testing::TestWithParam<PresetCase> {};
 TEST_P(PresetRangeTest, GivesTheNamedRange)
 {
     const PresetCase &c = GetParam();
-    const auto range = PresetRange(QString::fromUtf8(c.name), c.now);
+    const auto range = presetRange(QString::fromUtf8(c.name), c.now);
     ASSERT_TRUE(range);
     EXPECT_EQ(range->start, c.start) << c.name;
     EXPECT_EQ(range->end, c.end) << c.name;
@@ -51,10 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{"本年", at(2024, 6, 1), at(2024, 1, 1), at(2024, 12, 31, 23, 59, 59)},
         PresetCase{"上年", at(2024, 1, 1), at(2023, 1, 1), at(2023, 12, 31, 23, 59, 59)}));
 
-TEST(PresetRange, OtherNamesLeaveTheRangeAlone)
+TEST(presetRange, OtherNamesLeaveTheRangeAlone)
 {
-    EXPECT_FALSE(PresetRange(QStringLiteral("下月"), at(2024, 1, 1)));
-    EXPECT_FALSE(PresetRange(QString(), at(2024, 1, 1)));
+    EXPECT_FALSE(presetRange(QStringLiteral("下月"), at(2024, 1, 1)));
+    EXPECT_FALSE(presetRange(QString(), at(2024, 1, 1)));
 }
 
 struct ListCase {
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         // January looks back into December of the previous year.
         ListCase{3, 0, 20, QDate(2024, 1, 5), QDate(2023, 12, 20), QDate(2024, 1, 19)}));
 
-TEST(DefaultListRange, ReadsSystemSetAndSetsThePickers)
+TEST(defaultListRange, ReadsSystemSetAndSetsThePickers)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -100,14 +100,14 @@ TEST(DefaultListRange, ReadsSystemSetAndSetsThePickers)
     QDateEdit end;
 
     // No settings file: today for both.
-    EXPECT_EQ(DefaultListRange(&start, &end, folder.path()), 0);
+    EXPECT_EQ(defaultListRange(&start, &end, folder.path()), 0);
     EXPECT_EQ(start.date(), QDate::currentDate());
     EXPECT_EQ(end.date(), QDate::currentDate());
 
     common::IniFile ini(folder.path() + QStringLiteral("/System/SystemSet.ini"));
     ASSERT_TRUE(ini.writeInt(u"CurrentWork", u"ItemIndex", 2));
     ASSERT_TRUE(ini.writeInt(u"CurrentWork", u"Day", 7));
-    EXPECT_EQ(DefaultListRange(&start, &end, folder.path()), 2);
+    EXPECT_EQ(defaultListRange(&start, &end, folder.path()), 2);
     EXPECT_EQ(start.date(), QDate::currentDate().addDays(-7));
     EXPECT_EQ(end.date(), QDate::currentDate());
 }

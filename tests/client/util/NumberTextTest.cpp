@@ -12,11 +12,11 @@ namespace {
 
 TEST(NumberText, PadNumberFillsButNeverCuts)
 {
-    EXPECT_EQ(PadNumber(4, 12), QStringLiteral("0012"));
-    EXPECT_EQ(PadNumber(4, 0), QStringLiteral("0000"));
-    EXPECT_EQ(PadNumber(4, 12345), QStringLiteral("12345"));
-    EXPECT_EQ(PadNumber(0, 7), QStringLiteral("7"));
-    EXPECT_EQ(PadNumber(4, -5), QStringLiteral("-005"));
+    EXPECT_EQ(padNumber(4, 12), QStringLiteral("0012"));
+    EXPECT_EQ(padNumber(4, 0), QStringLiteral("0000"));
+    EXPECT_EQ(padNumber(4, 12345), QStringLiteral("12345"));
+    EXPECT_EQ(padNumber(0, 7), QStringLiteral("7"));
+    EXPECT_EQ(padNumber(4, -5), QStringLiteral("-005"));
 }
 
 struct RunCase {
@@ -30,7 +30,7 @@ class PadDigitRunsTest : public ::testing::TestWithParam<RunCase> {};
 TEST_P(PadDigitRunsTest, PadsOrCutsEveryRunOfDigits)
 {
     const RunCase &c = GetParam();
-    EXPECT_EQ(PadDigitRuns(QString::fromUtf8(c.text), c.width), QString::fromUtf8(c.expected));
+    EXPECT_EQ(padDigitRuns(QString::fromUtf8(c.text), c.width), QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,12 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NumberText, RoundToReadsTheShownValueBack)
 {
-    EXPECT_DOUBLE_EQ(RoundTo(2.675, 2), 2.68);
-    EXPECT_DOUBLE_EQ(RoundTo(-2.5, 0), -3);
-    EXPECT_DOUBLE_EQ(RoundTo(1234.5678, 3), 1234.568);
-    EXPECT_DOUBLE_EQ(RoundTo(QStringLiteral("1,234.5"), 0), 1235);
-    EXPECT_DOUBLE_EQ(RoundTo(QVariant(), 2), 0);
-    EXPECT_DOUBLE_EQ(RoundTo(QString(), 2), 0);
+    EXPECT_DOUBLE_EQ(roundTo(2.675, 2), 2.68);
+    EXPECT_DOUBLE_EQ(roundTo(-2.5, 0), -3);
+    EXPECT_DOUBLE_EQ(roundTo(1234.5678, 3), 1234.568);
+    EXPECT_DOUBLE_EQ(roundTo(QStringLiteral("1,234.5"), 0), 1235);
+    EXPECT_DOUBLE_EQ(roundTo(QVariant(), 2), 0);
+    EXPECT_DOUBLE_EQ(roundTo(QString(), 2), 0);
 }
 
 TEST(NumberText, TypedNumbersLoseTheirThousandsSeparators)
@@ -68,13 +68,13 @@ TEST(NumberText, TypedNumbersLoseTheirThousandsSeparators)
 
 TEST(NumberText, FormatsAndDigits)
 {
-    EXPECT_EQ(FormatDecimals(0), QStringLiteral("0"));
-    EXPECT_EQ(FormatDecimals(3), QStringLiteral("0.000"));
+    EXPECT_EQ(formatDecimals(0), QStringLiteral("0"));
+    EXPECT_EQ(formatDecimals(3), QStringLiteral("0.000"));
     const QStringList chinese{"一", "二", "三", "四", "五", "六", "七", "八", "九"};
     for (int i = 1; i <= 9; ++i)
-        EXPECT_EQ(ChineseDigit(QString::number(i)), chinese.at(i - 1));
+        EXPECT_EQ(chineseDigit(QString::number(i)), chinese.at(i - 1));
     for (const char *other : {"0", "10", "", "a"})
-        EXPECT_EQ(ChineseDigit(QString::fromLatin1(other)), QStringLiteral("0")) << other;
+        EXPECT_EQ(chineseDigit(QString::fromLatin1(other)), QStringLiteral("0")) << other;
 }
 
 TEST(NumberText, MoneyFormatsTouchOnlyPricesAndAmounts)
@@ -86,7 +86,7 @@ TEST(NumberText, MoneyFormatsTouchOnlyPricesAndAmounts)
                                   test::fieldDef("SL", FieldType::Double),
                                   test::fieldDef("DJBH", FieldType::Text, 20),
                                   test::fieldDef("JEID", FieldType::Integer)}));
-    MoneyFormats(ds);
+    moneyFormats(ds);
     for (const char *name : {"DJ", "SalePrice", "JE"}) {
         const Field *field = ds.fieldByName(QString::fromLatin1(name));
         EXPECT_EQ(field->displayFormat(), QStringLiteral("￥,0.00")) << name;

@@ -1,6 +1,5 @@
-#include "client/core/util/BillWindows.h"
+#include "client/core/forms/BillWindows.h"
 
-#include <QComboBox>
 #include <QMessageBox>
 
 namespace qv::client {
@@ -67,7 +66,7 @@ std::optional<BillRequest> billRequest(const QString &name, const QVariant &id)
     return request;
 }
 
-OpenBillOutcome OpenBill(const BillWindows &windows, const QString &name, const QVariant &id, QWidget *parent)
+OpenBillOutcome openBill(const BillWindows &windows, const QString &name, const QVariant &id, QWidget *parent)
 {
     if (const BillProcess *process = billProcessByName(name)) {
         const std::optional<qint64> key = positiveId(id);
@@ -114,7 +113,7 @@ std::optional<BillListTarget> billListTarget(const QString &name)
     return target;
 }
 
-bool OpenBillList(const BillWindows &windows, const QString &name, QWidget *parent)
+bool openBillList(const BillWindows &windows, const QString &name, QWidget *parent)
 {
     const std::optional<BillListTarget> target = billListTarget(name);
     if (!target)
@@ -124,40 +123,6 @@ bool OpenBillList(const BillWindows &windows, const QString &name, QWidget *pare
         return false;
     opener(target->billType, parent);
     return true;
-}
-
-double ItemPrice(QueryService &queries, qint64 itemId)
-{
-    const QVariant value = queries.queryValue(QStringLiteral("select JJJ from HP  where ID = ") + QString::number(itemId));
-    return value.isValid() ? value.toDouble() : 0.0;
-}
-
-QStringList queryColumn(QueryService &queries, const QString &sql)
-{
-    QStringList values;
-    DataSet *query = queries.openQuery(sql);
-    if (!query)
-        return values;
-    query->fetchAll();
-    if (query->fieldCount() > 0) {
-        for (int row = 0; row < query->recordCount(); ++row)
-            values << query->textAt(row, *query->field(0));
-    }
-    query->close();
-    return values;
-}
-
-void FillList(QComboBox *list, QueryService &queries, const QString &sql)
-{
-    if (!list)
-        return;
-    list->clear();
-    list->addItems(queryColumn(queries, sql));
-}
-
-void FillList(QStringList &list, QueryService &queries, const QString &sql)
-{
-    list = queryColumn(queries, sql);
 }
 
 } // namespace qv::client
