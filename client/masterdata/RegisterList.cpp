@@ -161,10 +161,6 @@ LoadResult RegisterList::load()
     m_grid->setColumns(fields);
     if (m_treeDataSet)
         loadTree();
-    if (m_selectMode && m_dataSet->fieldByName(u"ZT")) {
-        // Records out of use are kept, never offered for new work.
-        m_dataSet->setFilter([](DataSet &ds) { return !ds.fieldByName(u"ZT")->asBool(); });
-    }
     if (!openDataSet()) {
         const QString why = m_dataSet->lastError().message;
         return LoadResult::failure(why.isEmpty() ? m_session.data().lastError() : why);
@@ -202,6 +198,10 @@ bool RegisterList::runQuery(const QString &sql)
         ok = m_dataSet->open();
     } else {
         ok = m_session.data().runSql(m_dataSet, sql, true);
+    }
+    if (ok && m_selectMode && m_dataSet->fieldByName(u"ZT")) {
+        // Records out of use are kept, never offered for new work.
+        m_dataSet->setFilter([](DataSet &ds) { return !ds.fieldByName(u"ZT")->asBool(); });
     }
     QApplication::restoreOverrideCursor();
     updateActions();

@@ -10,6 +10,8 @@
 #include "client/masterdata/RegisterEditor.h"
 #include "client/masterdata/RegisterList.h"
 
+#include <QDir>
+
 // Texts in failures read as text.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -185,6 +187,47 @@ INSTANTIATE_TEST_SUITE_P(Registers, ListRegisterTest, ::testing::Range(0, int(ca
                              QString name = QString::fromLatin1(cases().at(info.param).name);
                              return name.replace(u' ', u'_').toStdString();
                          });
+
+} // namespace
+} // namespace qv::client::test
+
+namespace qv::client::test {
+namespace {
+
+// Each register as a clerk sees it, left as a picture for people to look at.
+class RegisterScreenshotTest : public ShellServerTest {};
+
+TEST_F(RegisterScreenshotTest, EveryRegisterOpensAndIsDrawn)
+{
+    const struct {
+        const char *file;
+        Factory factory;
+    } windows[] = {
+        {"warehouses", createStockCodeWindow},  {"departments", createDepartWindow},
+        {"areas", createAreaWindow},            {"vendors", createVendorWindow},
+        {"customers", createCustomerWindow},    {"item_categories", createItemTypeWindow},
+        {"items", createItemWindow},            {"stock_change_types", createStockChangeTypeWindow},
+        {"accounts", createAccountWindow},      {"payment_methods", createPaymentMethodWindow},
+        {"income_categories", createIncomeCategoryWindow},
+    };
+    auto session = loggedInSession();
+    const QDir folder(QStringLiteral(QV_SCREENSHOT_DIR));
+    folder.mkpath(QStringLiteral("."));
+    for (const auto &w : windows) {
+        std::unique_ptr<QWidget> window(w.factory(*session, QString()));
+        auto *form = qobject_cast<FormWindow *>(window.get());
+        ASSERT_TRUE(form) << w.file;
+        const LoadResult loaded = form->load();
+        ASSERT_TRUE(loaded.ok) << w.file << ": " << loaded.message.toStdString();
+        window->resize(1000, 560);
+        window->show();
+        QApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        EXPECT_FALSE(shot.isNull()) << w.file;
+        EXPECT_TRUE(shot.save(folder.filePath(QString::fromLatin1(w.file) + QStringLiteral(".png")))) << w.file;
+        window->hide();
+    }
+}
 
 } // namespace
 } // namespace qv::client::test

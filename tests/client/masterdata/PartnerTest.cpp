@@ -1,0 +1,211 @@
+// What the vendor, customer and item registers do beyond the generic rules:
+// derived values, the search box and the area tree, the walk-in customer,
+// the stock limits, pickers that leave out records out of use, and a save
+// that meets another clerk's deletion.
+#include "ShellServerFixture.h"
+
+#include "client/core/dataset/DataSet.h"
+#include "client/core/forms/Picking.h"
+#include "client/masterdata/MasterData.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "client/masterdata/PartnerWindows.h"
+#include "client/masterdata/RegisterEditor.h"
+#include "client/core/views/ReconcileDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace qv::client::test {
+namespace {
+
+class PartnerTest : public ShellServerTest {
+protected:
+    void SetUp() override
+    {
+        ShellServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        session = loggedInSession();
+    }
+
+    RegisterList *open(QWidget *(*factory)(ClientSession &, const QString &))
+    {
+        window.reset(factory(*session, QString()));
+        auto *list = qobject_cast<RegisterList *>(window.get());
+        const LoadResult loaded = list ? list->load() : LoadResult::failure(QStringLiteral("no list"));
+        EXPECT_TRUE(loaded.ok) << loaded.message.toStdString();
+        return list;
+    }
+
+    QStringList column(DataSet &ds, const char *field)
+    {
+        QStringList values;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            values << ds.valueAt(r, *ds.fieldByName(QString::fromLatin1(field))).toString();
+        return values;
+    }
+
+    std::unique_ptr<ClientSession> session;
+    std::unique_ptr<QWidget> window;
+    MessageBoxWatcher boxes;
+};
+
+TEST_F(PartnerTest, ANewVendorTakesItsFullNameAndQuickCodeFromTheShortName)
+{
+    RegisterList *list = open(createVendorWindow);
+    ASSERT_TRUE(list);
+    std::unique_ptr<RegisterEditor> editor = list->openEditor(u'A');
+    ASSERT_TRUE(editor);
+    DataSet &ds = *list->dataSet();
+    ASSERT_TRUE(setFieldValue(ds, QStringLiteral("DQID"), 7));
+    EXPECT_EQ(fieldText(ds, QStringLiteral("aDQMC")), QStringLiteral("广东省"));
+    ASSERT_TRUE(setFieldValue(ds, QStringLiteral("MC"), QStringLiteral("南方办公用品")));
+    EXPECT_EQ(fieldText(ds, QStringLiteral("QC")), QStringLiteral("南方办公用品"));
+    EXPECT_EQ(fieldText(ds, QStringLiteral("ZJM")), QStringLiteral("NFBGY"));
+    ASSERT_TRUE(editor->save(false));
+    EXPECT_EQ(session->data().queryValue(QStringLiteral("select ZJM from GYS where MC = '南方办公用品'")).value.toString(),
+              QStringLiteral("NFBGY"));
+}
+
+TEST_F(PartnerTest, SearchBoxAndAreaTreeNarrowTheVendors)
+{
+    RegisterList *list = open(createVendorWindow);
+    ASSERT_TRUE(list);
+    DataSet &ds = *list->dataSet();
+    const int all = session->data().queryValue(QStringLiteral("select count(*) from GYS")).value.toInt();
+    EXPECT_EQ(ds.recordCount(), all); // an empty box matches everything
+    list->searchBox()->setText(QStringLiteral("金海"));
+    ASSERT_TRUE(list->openDataSet());
+    EXPECT_EQ(column(ds, "MC"), QStringList{QStringLiteral("金海纸业")});
+    list->searchBox()->setText(QStringLiteral("jh")); // quick codes are matched in capitals
+    ASSERT_TRUE(list->openDataSet());
+    EXPECT_EQ(column(ds, "MC"), QStringList{QStringLiteral("金海纸业")});
+
+    // 华东地区 holds 上海, 浙江 and 江苏: its vendors and those of the areas below.
+    ASSERT_TRUE(list->openTreeNode(QStringLiteral("2")));
+    EXPECT_EQ(column(ds, "BH"), (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+    ASSERT_TRUE(list->openTreeNode(QString())); // the top node, whatever the box holds
+    EXPECT_EQ(ds.recordCount(), all);
+}
+
+TEST_F(PartnerTest, TheWalkInCustomerIsNeverDeleted)
+{
+    RegisterList *list = open(createCustomerWindow);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->dataSet()->locate(QStringLiteral("ID"), {1}));
+    boxes.expect();
+    EXPECT_FALSE(list->deleteRecord());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("散客不能删除！")});
+    EXPECT_EQ(session->data().queryValue(QStringLiteral("select count(*) from KH where ID = 1")).value.toInt(), 1);
+}
+
+TEST_F(PartnerTest, AnItemsMinimumStockMayNotExceedItsMaximum)
+{
+    RegisterList *list = open(createItemWindow);
+    ASSERT_TRUE(list);
+    DataSet &ds = *list->dataSet();
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), {1}));
+    std::unique_ptr<RegisterEditor> editor = list->openEditor(u'M');
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(ds.edit());
+    setFieldValue(ds, QStringLiteral("SX"), 10);
+    setFieldValue(ds, QStringLiteral("XX"), 0);
+    boxes.expect();
+    EXPECT_FALSE(editor->save(false));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("最低库存应该小于最高库存，请重新输入！")});
+    setFieldValue(ds, QStringLiteral("SX"), 0);
+    EXPECT_TRUE(editor->save(false)); // both 0 pass
+}
+
+TEST_F(PartnerTest, ANewItemsDefaultsFollowItsNumber)
+{
+    RegisterList *list = open(createItemWindow);
+    ASSERT_TRUE(list);
+    std::unique_ptr<RegisterEditor> editor = list->openEditor(u'A');
+    ASSERT_TRUE(editor);
+    DataSet &ds = *list->dataSet();
+    const QString code = fieldText(ds, QStringLiteral("BH"));
+    EXPECT_EQ(code, QStringLiteral("0049"));
+    EXPECT_EQ(fieldText(ds, QStringLiteral("BARCODE")), code);
+    EXPECT_EQ(ds.fieldByName(u"HPHSFSID")->asInteger(), 1);
+    EXPECT_TRUE(ds.fieldByName(u"IsMaterial")->asBool());
+    setFieldValue(ds, QStringLiteral("PM"), QStringLiteral("办公用品A4纸"));
+    EXPECT_EQ(fieldText(ds, QStringLiteral("ZJM")), QStringLiteral("BGYPA"));
+    editor->cancelEdit();
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
+TEST_F(PartnerTest, PickersOfferOnlyRecordsInUse)
+{
+    exec(*session, QStringLiteral("update GYS set ZT = 1 where ID = 4"));
+    VendorList picker(*session);
+    picker.setSelectMode(true);
+    ASSERT_TRUE(picker.load().ok);
+    DataSet &ds = *picker.dataSet();
+    const int inUse = session->data().queryValue(QStringLiteral("select count(*) from GYS where ZT = 0")).value.toInt();
+    EXPECT_EQ(ds.recordCount(), inUse);
+    EXPECT_FALSE(column(ds, "MC").contains(QStringLiteral("联创电脑")));
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), {2}));
+    picker.choose();
+    EXPECT_TRUE(picker.isChosen());
+    EXPECT_EQ(picker.chosenId(), QStringLiteral("2"));
+    EXPECT_EQ(picker.chosenName(), QStringLiteral("金海纸业"));
+    exec(*session, QStringLiteral("update GYS set ZT = 0 where ID = 4"));
+}
+
+TEST_F(PartnerTest, TheVendorBoxPickerWritesNameAndKey)
+{
+    registerMasterDataWindows(*session);
+    QWidget host;
+    QLineEdit box(&host);
+    box.setObjectName(QStringLiteral("RzButtonEdit_GYS"));
+    // Choose the first vendor as soon as the picker shows.
+    QTimer::singleShot(200, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *list = qobject_cast<RegisterList *>(w); list && list->isVisible())
+                list->choose();
+        }
+    });
+    EXPECT_TRUE(OnPickerButton(session->pickers(), &box));
+    EXPECT_EQ(box.text(), QStringLiteral("佳美文具"));
+    EXPECT_EQ(pickedKeys(box), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(PartnerTest, SavingAVendorAnotherClerkDeletedBringsUpTheReconcileDialog)
+{
+    exec(*session, QStringLiteral("insert into GYS (ID, BH, MC, DQID) values (601, '0601', '将删供应商', 3)"));
+    RegisterList *list = open(createVendorWindow);
+    ASSERT_TRUE(list);
+    DataSet &ds = *list->dataSet();
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), {601}));
+    auto other = loggedInSession();
+    exec(*other, QStringLiteral("delete from GYS where ID = 601"));
+
+    std::unique_ptr<RegisterEditor> editor = list->openEditor(u'M');
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(ds.edit());
+    setFieldValue(ds, QStringLiteral("LXR"), QStringLiteral("张三"));
+    QStringList seen;
+    QTimer::singleShot(200, [&seen] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<ReconcileDialog *>(w); dialog && dialog->isVisible()) {
+                seen << dialog->windowTitle();
+                dialog->reject(); // skip: the change stays pending
+            }
+        }
+    });
+    EXPECT_FALSE(editor->save(false));
+    EXPECT_EQ(seen.size(), 1);
+    EXPECT_TRUE(editor->isVisible() || !editor->isSaved()); // the dialog stays with the record
+    EXPECT_GT(ds.changeCount(), 0);
+    editor->cancelEdit();
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
+} // namespace
+} // namespace qv::client::test
