@@ -114,6 +114,7 @@ void RegisterList::buildLayout()
     m_grid = new DbGrid(m_splitter);
     m_grid->setReadOnly(true);
     m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({200, 800});
     layout->addWidget(m_splitter, 1);
     connect(m_grid->view(), &QTableView::doubleClicked, this, [this] {
         if (m_selectMode)

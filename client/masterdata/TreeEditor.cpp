@@ -100,6 +100,7 @@ void TreeEditor::buildLayout()
     }
     m_form = std::make_unique<FieldForm>(m_pages, QStringLiteral("详细资料"), fields);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 800});
     layout->addWidget(splitter, 1);
     connect(m_treeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { nodeChosen(current); });

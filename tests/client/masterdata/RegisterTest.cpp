@@ -225,6 +225,14 @@ TEST_F(RegisterScreenshotTest, EveryRegisterOpensAndIsDrawn)
         const QImage shot = window->grab().toImage();
         EXPECT_FALSE(shot.isNull()) << w.file;
         EXPECT_TRUE(shot.save(folder.filePath(QString::fromLatin1(w.file) + QStringLiteral(".png")))) << w.file;
+        if (auto *list = qobject_cast<RegisterList *>(form)) {
+            std::unique_ptr<RegisterEditor> editor = list->openEditor(u'A');
+            ASSERT_TRUE(editor) << w.file;
+            editor->show();
+            QApplication::processEvents();
+            editor->grab().save(folder.filePath(QString::fromLatin1(w.file) + QStringLiteral("_edit.png")));
+            editor->cancelEdit();
+        }
         window->hide();
     }
 }
