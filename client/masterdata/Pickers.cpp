@@ -4,6 +4,7 @@
 // goes into the box as its text with the key as its hint.
 #include "client/core/forms/Picking.h"
 #include "client/core/shell/ClientSession.h"
+#include "client/masterdata/ItemPicker.h"
 #include "client/masterdata/MasterData.h"
 #include "client/masterdata/MasterDataWindows.h"
 #include "client/masterdata/PartnerWindows.h"
@@ -49,6 +50,17 @@ bool pickDepartment(ClientSession &session, QLineEdit &box)
     return true;
 }
 
+bool pickItem(ClientSession &session, QLineEdit &box)
+{
+    ItemPicker picker(session, box.window());
+    picker.setResultMode(true);
+    if (!picker.load() || picker.exec() != QDialog::Accepted || !picker.isChosen())
+        return false;
+    const QStringList parts = picker.chosenText().split(u'|');
+    applyPick(box, picked(picker.chosenId(), parts.value(2)));
+    return true;
+}
+
 } // namespace
 
 bool openWindowKeep(FormWindow &window, QWidget *parent)
@@ -65,6 +77,7 @@ void registerMasterDataWindows(ClientSession &session)
     session.pickers().add(QStringLiteral("RzButtonEdit_GYS"), [s](QLineEdit &box) { return pickPartner<VendorList>(*s, box); });
     session.pickers().add(QStringLiteral("RzButtonEdit_KH"), [s](QLineEdit &box) { return pickPartner<CustomerList>(*s, box); });
     session.pickers().add(QStringLiteral("RzButtonEdit_Dept"), [s](QLineEdit &box) { return pickDepartment(*s, box); });
+    session.pickers().add(QStringLiteral("RzButtonEdit_Item"), [s](QLineEdit &box) { return pickItem(*s, box); });
 }
 
 } // namespace qv::client
