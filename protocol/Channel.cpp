@@ -1,6 +1,10 @@
 #include "protocol/Channel.h"
 
+#include "protocol/Tls.h"
+
 #include <QDeadlineTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace qv::protocol {
@@ -57,32 +61,89 @@ void Channel::close()
         m_closeReason = QStringLiteral("the connection was closed");
 }
 
+Channel::Opened Channel::openSocket(const QString &host, quint16 port, bool tls, const QDeadlineTimer &deadline)
+{
+    m_reader = FrameReader(m_limits);
+    m_abandoned.clear();
+    m_closeReason.clear();
+    m_serverFingerprint.clear();
+    const auto refuse = [&](const QString &why) {
+        m_lastError = {QStringLiteral("无法连接到服务器 %1:%2：%3").arg(host).arg(port).arg(why),
+                       QStringLiteral("connection")};
+        m_closeReason = why;
+        m_socket.reset();
+        return Opened::Failed;
+    };
+    if (!tls) {
+        m_socket = std::make_unique<QTcpSocket>();
+        m_socket->connectToHost(host, port);
+        if (!m_socket->waitForConnected(waitTime(deadline)))
+            return refuse(m_socket->errorString());
+    } else {
+        auto socket = std::make_unique<QSslSocket>();
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        // Self-signed certificates: the fingerprint below decides, not an authority.
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        configuration.setProtocol(QSsl::TlsV1_2OrLater);
+        socket->setSslConfiguration(configuration);
+        bool reached = false;
+        const QMetaObject::Connection connected =
+            QObject::connect(socket.get(), &QSslSocket::connected, [&reached] { reached = true; });
+        socket->connectToHostEncrypted(host, port);
+        const bool encrypted = socket->waitForEncrypted(waitTime(deadline));
+        QObject::disconnect(connected);
+        m_socket = std::move(socket);
+        if (!encrypted) {
+            const QString why = m_socket->errorString();
+            const Opened result = refuse(why);
+            return reached ? Opened::NotTls : result;
+        }
+        auto *ssl = static_cast<QSslSocket *>(m_socket.get());
+        m_serverFingerprint = certificateFingerprint(ssl->peerCertificate());
+        const QString &pinned = m_security.pinnedFingerprint;
+        if (!pinned.isEmpty() && pinned.compare(m_serverFingerprint, Qt::CaseInsensitive) != 0) {
+            const QString shown = m_serverFingerprint;
+            m_socket->abort();
+            m_socket.reset();
+            m_serverFingerprint.clear();
+            m_closeReason = QStringLiteral("certificate fingerprint changed");
+            m_lastError = {QStringLiteral("服务器 %1:%2 的证书与上次不同，已拒绝连接。\n记录的指纹：%3\n现在的指纹：%4\n"
+                                          "如果服务器确实换了证书，请向管理员核对新指纹，然后在 SysConfig.ini 的 "
+                                          "[ServerFingerprints] 一节删除 %1:%2 这一行")
+                               .arg(host)
+                               .arg(port)
+                               .arg(pinned, shown),
+                           QStringLiteral("tls")};
+            return Opened::Failed;
+        }
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    return Opened::Ready;
+}
+
 bool Channel::connectTo(const QString &host, quint16 port, const QStringList &objects,
                         int timeoutMs, const QString &clientName)
 {
     close();
-    m_reader = FrameReader(m_limits);
-    m_abandoned.clear();
     m_serverHello = {};
     m_lastError = {};
-    m_closeReason.clear();
 
     const QDeadlineTimer deadline = deadlineFor(timeoutMs);
-    m_socket = std::make_unique<QTcpSocket>();
-    m_socket->connectToHost(host, port);
-    if (!m_socket->waitForConnected(waitTime(deadline))) {
-        m_lastError = {QStringLiteral("无法连接到服务器 %1:%2：%3")
-                           .arg(host)
-                           .arg(port)
-                           .arg(m_socket->errorString()),
-                       QStringLiteral("connection")};
-        m_closeReason = m_socket->errorString();
-        m_socket.reset();
-        return false;
+    const Transport transport = m_security.pinnedFingerprint.isEmpty() ? m_security.transport : Transport::Tls;
+    Opened opened = openSocket(host, port, transport != Transport::Plain, deadline);
+    // A plain-text server answers a TLS greeting with garbage, or not at all.
+    if (opened == Opened::NotTls && transport == Transport::TlsOrPlain && !deadline.hasExpired()) {
+        close();
+        m_lastError = {};
+        opened = openSocket(host, port, false, deadline);
     }
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    return opened == Opened::Ready && greet(objects, clientName, timeoutMs, deadline);
+}
 
+bool Channel::greet(const QStringList &objects, const QString &clientName, int timeoutMs,
+                    const QDeadlineTimer &deadline)
+{
     const Hello hello{kProtocolVersion, objects, clientName};
     if (!send(encodeMessageFrame(hello, m_limits), deadline))
         return false;

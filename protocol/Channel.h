@@ -27,6 +27,23 @@ namespace qv::protocol {
 
 inline constexpr const char *kConnectionLostText = "与服务器的连接已断开";
 
+// How the channel reaches the server. A server with [Server] Tls=1 speaks TLS
+// only; its self-signed certificate is recognised by its fingerprint.
+enum class Transport {
+    Plain,
+    Tls,
+    // TLS first; a server that does not speak it is tried in plain text.
+    TlsOrPlain,
+};
+
+struct ChannelSecurity {
+    Transport transport = Transport::Plain;
+    // The fingerprint (certificateFingerprint) the server must show; empty:
+    // any certificate is taken, and serverFingerprint() says which it was. A
+    // pinned channel speaks TLS only.
+    QString pinnedFingerprint;
+};
+
 // A typed outcome: the decoded reply, or the error.
 template <typename Reply>
 struct Outcome {
@@ -51,6 +68,10 @@ public:
     bool connectTo(const QString &host, quint16 port, const QStringList &objects, int timeoutMs,
                    const QString &clientName = {});
     bool isConnected() const;
+    void setSecurity(ChannelSecurity security) { m_security = std::move(security); }
+    // Whether the last connect went over TLS, and the certificate's fingerprint.
+    bool isEncrypted() const { return !m_serverFingerprint.isEmpty(); }
+    const QString &serverFingerprint() const { return m_serverFingerprint; }
     const HelloReply &serverHello() const { return m_serverHello; }
     // Why the last connect failed or the connection was closed.
     const ErrorInfo &lastError() const { return m_lastError; }
@@ -86,6 +107,10 @@ private:
     }
 
     enum class Wait { Message, TimedOut, Lost };
+    enum class Opened { Ready, Failed, NotTls };
+
+    Opened openSocket(const QString &host, quint16 port, bool tls, const QDeadlineTimer &deadline);
+    bool greet(const QStringList &objects, const QString &clientName, int timeoutMs, const QDeadlineTimer &deadline);
 
     bool send(const QByteArray &frame, const QDeadlineTimer &deadline);
     Wait readMessage(const QDeadlineTimer &deadline, Message *message);
@@ -95,6 +120,8 @@ private:
     ErrorInfo timeoutError(int timeoutMs) const;
 
     FrameLimits m_limits;
+    ChannelSecurity m_security;
+    QString m_serverFingerprint;
     std::unique_ptr<QTcpSocket> m_socket;
     FrameReader m_reader;
     HelloReply m_serverHello;

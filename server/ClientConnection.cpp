@@ -16,6 +16,13 @@ constexpr qint64 kReadChunk = 256 * 1024;
 // How long a closing connection may take to send its last message.
 constexpr int kCloseGraceMs = 5000;
 
+// The first bytes of a TLS handshake record; as a frame length they would be
+// a frame of some 369 MB.
+bool looksLikeTls(const QByteArray &chunk)
+{
+    return chunk.size() >= 2 && quint8(chunk[0]) == 0x16 && quint8(chunk[1]) == 0x03;
+}
+
 } // namespace
 
 ClientConnection::ClientConnection(ServerContext &context, QTcpSocket *socket, QObject *parent)
@@ -95,6 +102,14 @@ void ClientConnection::onReadyRead()
         const QByteArray chunk = m_socket->read(kReadChunk);
         if (m_state == State::Closing)
             continue; // nothing more is read from a broken stream
+        if (!m_sawInput && looksLikeTls(chunk)) {
+            // A client trying TLS first; it comes back in plain text.
+            m_context.events.add(QStringLiteral("%1 以 TLS 连接，本服务器没有启用 TLS（[Server] Tls=0）").arg(m_peer));
+            m_state = State::Closing;
+            m_socket->abort();
+            return;
+        }
+        m_sawInput = true;
         if (!m_reader.feed(chunk)) {
             protocolError(m_reader.error());
             continue;

@@ -77,6 +77,7 @@ private:
     bool m_disconnectedInCall = false;
     // A reply waits on a timer (a failed login); later calls wait behind it.
     bool m_replyHeld = false;
+    bool m_sawInput = false; // anything has arrived
 };
 
 } // namespace qv::server

@@ -1,9 +1,11 @@
 #include "server/Server.h"
 
 #include "server/ClientConnection.h"
+#include "server/TlsSetup.h"
 
 #include "protocol/Messages.h"
 
+#include <QSslServer>
 #include <QTcpSocket>
 
 #include <sys/socket.h>
@@ -27,7 +29,12 @@ constexpr int kRefuseGraceMs = 2000;
 
 Server::Server(ServerContext &context, QObject *parent) : QObject(parent), m_context(context)
 {
-    connect(&m_listener, &QTcpServer::newConnection, this, &Server::onNewConnection);
+    if (context.config.tls)
+        m_listener = std::make_unique<QSslServer>();
+    else
+        m_listener = std::make_unique<QTcpServer>();
+    // A TLS server hands a connection over once its handshake is done.
+    connect(m_listener.get(), &QTcpServer::pendingConnectionAvailable, this, &Server::onNewConnection);
     connect(&m_sweep, &QTimer::timeout, this, &Server::sweep);
     m_sweep.start(5000);
     context.resumeClients = [this] {
@@ -52,24 +59,51 @@ Server::~Server()
     }
 }
 
+bool Server::setUpTls(QString *error)
+{
+    QString why;
+    const auto identity = loadTlsIdentity(m_context.config, &why);
+    if (!identity) {
+        *error = QStringLiteral("TLS: ") + why;
+        return false;
+    }
+    auto *server = static_cast<QSslServer *>(m_listener.get());
+    server->setSslConfiguration(identity->configuration);
+    // A peer that speaks plain text, or nothing, is dropped here; it never
+    // becomes a connection.
+    connect(server, &QSslServer::errorOccurred, this, [this](QSslSocket *socket, QAbstractSocket::SocketError) {
+        m_context.events.add(QStringLiteral("%1:%2 TLS 握手失败，连接已关闭：%3")
+                                 .arg(socket->peerAddress().toString())
+                                 .arg(socket->peerPort())
+                                 .arg(socket->errorString()));
+    });
+    if (identity->created)
+        m_context.events.add(QStringLiteral("已生成自签名证书 %1 和私钥 %2（只有本用户可读）")
+                                 .arg(QString::fromLatin1(kSelfSignedCertificate), QString::fromLatin1(kSelfSignedKey)));
+    m_context.events.add(QStringLiteral("TLS 已启用，证书 SHA-256 指纹：%1").arg(identity->fingerprint));
+    return true;
+}
+
 bool Server::listen(QString *error)
 {
+    if (m_context.config.tls && !setUpTls(error))
+        return false;
     // Clients that connect while a long call runs wait in the kernel's queue;
     // a short queue would drop their first attempt and cost them a second.
-    m_listener.setListenBacklogSize(256);
-    m_listener.setMaxPendingConnections(256);
-    if (m_listener.listen(m_context.config.address, m_context.config.port))
+    m_listener->setListenBacklogSize(256);
+    m_listener->setMaxPendingConnections(256);
+    if (m_listener->listen(m_context.config.address, m_context.config.port))
         return true;
     *error = QStringLiteral("cannot listen on %1:%2: %3")
                  .arg(m_context.config.address.toString())
                  .arg(m_context.config.port)
-                 .arg(m_listener.errorString());
+                 .arg(m_listener->errorString());
     return false;
 }
 
 void Server::closeAll(const QString &reason)
 {
-    m_listener.close();
+    m_listener->close();
     // Closing may finish a connection at once, which takes it off the list.
     const QList<ClientConnection *> connections = m_connections;
     for (ClientConnection *connection : connections)
@@ -78,7 +112,7 @@ void Server::closeAll(const QString &reason)
 
 void Server::onNewConnection()
 {
-    while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
         if (m_connections.size() >= m_context.config.maxConnections) {
             refuse(socket);
             continue;

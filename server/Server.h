@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
+
 class QTcpSocket;
 
 namespace qv::server {
@@ -23,7 +25,7 @@ public:
     ~Server() override;
 
     bool listen(QString *error);
-    quint16 port() const { return m_listener.serverPort(); }
+    quint16 port() const { return m_listener->serverPort(); }
     int connectionCount() const { return int(m_connections.size()); }
 
     // Drops every client: their sessions close their connections, rolling back
@@ -36,9 +38,10 @@ private:
     // A connection over [Server] MaxConnections: told why, then closed.
     void refuse(QTcpSocket *socket);
     void sweep();
+    bool setUpTls(QString *error);
 
     ServerContext &m_context;
-    QTcpServer m_listener;
+    std::unique_ptr<QTcpServer> m_listener; // a QSslServer with [Server] Tls=1
     QList<ClientConnection *> m_connections;
     QTimer m_sweep;
     int m_refused = 0; // refused connections still being told

@@ -148,6 +148,24 @@ std::optional<ServerConfig> ServerConfig::load(const QStringList &arguments, con
         return std::nullopt;
     }
     config.requireLogin = line->requireLogin.value_or(requireLogin == 1);
+
+    const int tls = ini.readInt(kSection, u"Tls", 0);
+    if (tls != 0 && tls != 1) {
+        *error = QStringLiteral("[Server] Tls=%1: use 0 or 1").arg(tls);
+        return std::nullopt;
+    }
+    config.tls = tls == 1;
+    const QDir folder(config.programFolder);
+    const QString certificate = ini.readString(kSection, u"Certificate").trimmed();
+    const QString key = ini.readString(kSection, u"Key").trimmed();
+    if (certificate.isEmpty() != key.isEmpty()) {
+        *error = QStringLiteral("[Server] Certificate and Key go together: give both or neither");
+        return std::nullopt;
+    }
+    if (!certificate.isEmpty()) {
+        config.certificateFile = folder.absoluteFilePath(certificate);
+        config.keyFile = folder.absoluteFilePath(key);
+    }
     return config;
 }
 

@@ -17,6 +17,11 @@
 //                          codes and names and the client versions; 0: the
 //                          login is the client's business alone (version-1
 //                          clients are served only then)
+//   Tls=0                  1: TLS only (a plain-text peer is dropped)
+//   Certificate=, Key=     PEM files of the server's certificate and key,
+//                          relative to the program folder; empty: a
+//                          self-signed pair made at first start
+//                          (QvServer.crt, QvServer.key)
 //
 // The command line wins over the file:
 //   --headless             no window and no tray icon (service managers, tests)
@@ -57,6 +62,9 @@ struct ServerConfig {
     int idleMinutes = 0;
     int maxConnections = 200;
     bool requireLogin = true;
+    bool tls = false;
+    QString certificateFile; // absolute; empty: the self-signed pair
+    QString keyFile;
     protocol::FrameLimits limits;
 
     // Reads the command line (arguments without the program name) and then

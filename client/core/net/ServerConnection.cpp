@@ -42,6 +42,12 @@ bool ServerConnection::connectToServer()
     }
     m_channel->close();
     BusyScope busy(*this);
+    const QString key = m_address.toString();
+    protocol::ChannelSecurity security;
+    security.transport = protocol::Transport::TlsOrPlain;
+    if (m_fingerprints.load)
+        security.pinnedFingerprint = m_fingerprints.load(key).trimmed();
+    m_channel->setSecurity(security);
     if (!m_channel->connectTo(m_address.host, m_address.port, QStringList{objectName()} + m_alsoServed,
                               m_connectTimeout, m_clientName)) {
         m_lastError = m_channel->lastError();
@@ -50,6 +56,10 @@ bool ServerConnection::connectToServer()
                            QStringLiteral("connection")};
         return false;
     }
+    // Trust on first use: the fingerprint of a server met for the first time
+    // is kept, and from then on only that certificate is accepted.
+    if (m_channel->isEncrypted() && security.pinnedFingerprint.isEmpty() && m_fingerprints.save)
+        m_fingerprints.save(key, m_channel->serverFingerprint());
     m_everConnected = true;
     m_lastError = {};
     return true;

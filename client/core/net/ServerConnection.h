@@ -23,6 +23,14 @@
 
 namespace qv::client {
 
+// Where the fingerprints of TLS servers seen before are kept between runs
+// (the client's SysConfig.ini), keyed by "host:port". A server's first
+// fingerprint is taken and saved; a different one later is refused.
+struct FingerprintStore {
+    std::function<QString(const QString &hostPort)> load;
+    std::function<void(const QString &hostPort, const QString &fingerprint)> save;
+};
+
 class ServerConnection {
 public:
     // Called with true when a call starts waiting and false when the last
@@ -60,6 +68,11 @@ public:
     int callTimeout() const { return m_callTimeout; }
     void setCallTimeout(int ms) { m_callTimeout = ms; }
     void setBusyHook(BusyHook hook) { m_busy = std::move(hook); }
+    // Without a store TLS servers are still reached, but nothing is pinned.
+    void setFingerprintStore(FingerprintStore store) { m_fingerprints = std::move(store); }
+    // Whether the connection is encrypted, and the server's fingerprint then.
+    bool isEncrypted() const { return channel().isEncrypted(); }
+    QString serverFingerprint() const { return channel().serverFingerprint(); }
 
     // Disconnects, then connects to address() and greets the server. False with
     // lastError() when the server cannot be reached or refuses the object.
@@ -120,6 +133,7 @@ private:
     int m_connectTimeout = kDefaultConnectTimeout;
     int m_callTimeout = kDefaultCallTimeout;
     BusyHook m_busy;
+    FingerprintStore m_fingerprints;
     int m_busyDepth = 0;
     bool m_everConnected = false;
     std::unique_ptr<protocol::Channel> m_channel;
