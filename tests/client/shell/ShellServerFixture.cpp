@@ -1,5 +1,6 @@
 #include "ShellServerFixture.h"
 
+#include "client/core/net/UserLogin.h"
 #include "client/core/shell/ServerConnect.h"
 #include "common/IniFile.h"
 
@@ -80,6 +81,9 @@ std::unique_ptr<ClientSession> ShellServerTest::loggedInSession()
     session->card().accountName = QStringLiteral("演示帐套");
     const DataResult<qint64> opened = session->data().connectAct(QStringLiteral("001"));
     EXPECT_TRUE(opened.ok() && opened.value == 0) << opened.error.toStdString();
+    // The server answers nothing else until the user has logged in.
+    const auto login = logIn(session->data().cn(), QStringLiteral("SYS"), QString());
+    EXPECT_TRUE(login.ok() && login->loggedIn()) << (login.ok() ? login->message : login.error.text).toStdString();
     TGlobal &global = session->global();
     global.userId = 1;
     global.userCode = QStringLiteral("SYS");
