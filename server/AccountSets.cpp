@@ -6,6 +6,7 @@
 #include "server/LinkSettings.h"
 #include "server/Operations.h"
 
+#include "db/ConnectionFactory.h"
 #include "schema/builder/TemplateBuilder.h"
 
 #include <QDir>
@@ -111,7 +112,145 @@ bool preparePostgres(Session &session, QString *error)
     return true;
 }
 
+QString companyNameOf(db::Connection &connection)
+{
+    const auto name = connection.queryValue(
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(schema::engineName(QStringLiteral("fCompanyName"), schema::DdlEngine::Postgres),
+                 schema::engineName(QStringLiteral("CompanyInfo"), schema::DdlEngine::Postgres)));
+    return name ? name->toString() : QString();
+}
+
+// Account set 001 in the registry, the file made from the schema when missing.
+bool registerFirstAccountSet(const QString &registryPath, const QString &accountName, const QString &companyName,
+                             QString *done, QString *error)
+{
+    const bool existed = QFileInfo::exists(registryPath);
+    QDir().mkpath(QFileInfo(registryPath).absolutePath());
+    db::Error openError;
+    auto registry = db::openConnection(db::ConnectionDescriptor::sqlite(registryPath, true), &openError);
+    if (!registry) {
+        *error = openError.text();
+        return false;
+    }
+    if (!existed) {
+        schema::RowsFile rows;
+        schema::TemplateBuilder builder;
+        if (!rows.parseBuiltIn(QStringLiteral("template.rows"), schema::Schema::builtIn())
+            || !builder.build(*registry, schema::Database::Registry, {&rows})) {
+            *error = rows.error().isEmpty() ? builder.error() : rows.error();
+            return false;
+        }
+    }
+    const QString accountNo = QStringLiteral("001");
+    const int registered = registeredRows(*registry, accountNo);
+    if (registered < 0) {
+        *error = registry->lastError().text();
+        return false;
+    }
+    if (registered > 0) {
+        *done += QStringLiteral("帐套 %1 已在 %2 中注册\n").arg(accountNo, registryPath);
+        return true;
+    }
+    auto insert = registry->prepare(QStringLiteral(
+        "INSERT INTO Act_QVSys (CompanyCode, AccountNo, AccountName, CompanyName) VALUES (?1, ?2, ?3, ?4)"));
+    if (!insert || !insert->bindAll({kCompanyCode, accountNo, accountName, companyName}) || !insert->execute()) {
+        *error = (insert ? insert->lastError() : registry->lastError()).text();
+        return false;
+    }
+    *done += QStringLiteral("帐套 %1 %2 已注册到 %3\n").arg(accountNo, accountName, registryPath);
+    return true;
+}
+
 } // namespace
+
+std::optional<QStringList> missingAccountTables(db::Connection &connection, QString *error)
+{
+    const auto present = connection.tableNames();
+    if (!present) {
+        *error = connection.lastError().message;
+        return std::nullopt;
+    }
+    QStringList missing;
+    for (const schema::Table *table : schema::Schema::builtIn().tables(schema::Database::Business)) {
+        if (!present->contains(table->name, Qt::CaseInsensitive))
+            missing << table->name;
+    }
+    return missing;
+}
+
+bool fillPostgresDatabase(const LinkSettings &settings, bool withDemo, const QString &registryPath, QString *done,
+                          QString *error)
+{
+    db::Error openError;
+    auto connection = db::openConnection(db::ConnectionDescriptor::postgres(settings.conninfo()), &openError);
+    if (!connection) {
+        *error = QStringLiteral("无法连接数据库服务器（%1）：%2").arg(settings.description(), openError.text());
+        return false;
+    }
+    const auto missing = missingAccountTables(*connection, error);
+    if (!missing)
+        return false;
+    const qsizetype all = schema::Schema::builtIn().tables(schema::Database::Business).size();
+    if (missing->size() != all) {
+        // Never written over: the database may hold an office's work.
+        *error = QStringLiteral("数据库 %1 中已有帐套的表（%2 个），未做任何改动")
+                     .arg(settings.database)
+                     .arg(all - missing->size());
+        return false;
+    }
+    schema::RowsFile templateRows;
+    schema::RowsFile demoRows;
+    if (!templateRows.parseBuiltIn(QStringLiteral("template.rows"), schema::Schema::builtIn())) {
+        *error = templateRows.error();
+        return false;
+    }
+    if (withDemo && !demoRows.parseBuiltIn(QStringLiteral("demo.rows"), schema::Schema::builtIn())) {
+        *error = demoRows.error();
+        return false;
+    }
+    schema::TemplateBuilder builder;
+    if (!builder.build(*connection, schema::Database::Business, {&templateRows})) {
+        *error = builder.error();
+        return false;
+    }
+    *done += QStringLiteral("已在数据库 %1 中建立帐套的表和初始数据\n").arg(settings.database);
+    if (withDemo) {
+        if (!builder.putRows(*connection, schema::Database::Business, {&demoRows})) {
+            *error = builder.error();
+            return false;
+        }
+        *done += QStringLiteral("已装入演示帐套的数据\n");
+    }
+    return registerFirstAccountSet(registryPath, withDemo ? QStringLiteral("演示帐套") : QStringLiteral("帐套"),
+                                   companyNameOf(*connection), done, error);
+}
+
+bool refuseWithoutTables(Session &session)
+{
+    db::Connection *connection = session.business().connection();
+    if (!connection || connection->traits().engine != db::Engine::Postgres)
+        return false;
+    QString error;
+    const auto missing = missingAccountTables(*connection, &error);
+    if (missing && missing->isEmpty())
+        return false;
+    const auto database = connection->queryValue(QStringLiteral("SELECT current_database()"));
+    const QString name = database ? database->toString() : QString();
+    if (missing) {
+        session.context().events.add(
+            QStringLiteral("%1 ConnectAct 返回 -1：PostgreSQL 数据库 %2 中没有帐套的表（缺 %3 个，如 %4）；"
+                           "请在服务器上运行 QvServer --create-tables 建立（加 --demo 同时装入演示帐套）")
+                .arg(session.peer(), name)
+                .arg(missing->size())
+                .arg(missing->first()));
+    } else {
+        session.context().events.add(
+            QStringLiteral("%1 ConnectAct 返回 -1：无法列出 PostgreSQL 数据库 %2 中的表：%3").arg(session.peer(), name, error));
+    }
+    session.business().forget();
+    return true;
+}
 
 CallResult createAccountSet(Session &session, RemoteObject, const protocol::CreateAccountSetArgs &args)
 {

@@ -91,6 +91,18 @@ LinkSettings readLinkSettings(common::IniFile &file, bool *badPassword)
     return s;
 }
 
+bool storeLinkPassword(common::IniFile &file, const QString &password)
+{
+    QString scrambled;
+    if (!password.isEmpty()) {
+        const auto s = common::scramblePasswordText(password);
+        if (!s)
+            return false;
+        scrambled = *s;
+    }
+    return file.writeString(kSection, u"Password", scrambled);
+}
+
 bool saveLinkSettings(common::IniFile &file, const LinkSettings &settings)
 {
     if (settings.database.isEmpty())

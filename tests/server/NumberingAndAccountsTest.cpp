@@ -1,12 +1,17 @@
-// Document numbers taken atomically on the server, and account sets created
-// and deleted by it.
+// Document numbers taken atomically on the server, account sets created and
+// deleted by it, and a PostgreSQL database set up the way README tells.
 #include "ServerHarness.h"
 
+#include "common/IniFile.h"
+#include "common/PasswordScramble.h"
 #include "db/ConnectionFactory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace qv;
@@ -89,7 +94,7 @@ TEST(AccountSets, CreatedFromTheTemplateAndDeletedWhenNobodyUsesThem)
     ASSERT_TRUE(created.ok()) << qPrintable(created.error.describe());
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("data/002/QvData.mdb"))));
     auto accounts = admin.openAll(QStringLiteral("dspAccounts"), QStringLiteral("select * from Act_QVSys order by AccountNo"));
-    ASSERT_TRUE(accounts.ok());
+    ASSERT_TRUE(accounts.ok()) << qPrintable(accounts.error.describe());
     ASSERT_EQ(accounts->rows.size(), 2);
     EXPECT_EQ(accounts->rows[1][fieldIndex(accounts->fields, QStringLiteral("AccountName"))].toString(), QStringLiteral("第二帐套"));
     EXPECT_EQ(accounts->rows[1][fieldIndex(accounts->fields, QStringLiteral("CompanyCode"))].toString(),
@@ -182,4 +187,115 @@ TEST(AccountSets, PostgresModeOnlyRegistersAndBuildsAnEmptyDatabase)
         EXPECT_TRUE(bound->value.split(QLatin1Char('|')).contains(QStringLiteral("Inv_ItemList")));
     }
     admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(empty));
+}
+
+namespace {
+
+// The steps of README's "Running on PostgreSQL" on a database of their own: an
+// empty database, QvServer.ini with [Server] Database=postgres and the
+// [Connection] keys, the password stored through QvServer --set-password, the
+// tables and demo rows through QvServer --create-tables --demo.
+class PostgresSetup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_server = qEnvironmentVariable("QV_TEST_PG");
+        if (m_server.isEmpty())
+            GTEST_SKIP() << "QV_TEST_PG is not set";
+        m_admin = db::openConnection(db::ConnectionDescriptor::postgres(m_server));
+        ASSERT_TRUE(m_admin);
+        m_name = QStringLiteral("qv_setup_%1").arg(QCoreApplication::applicationPid());
+        m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        ASSERT_TRUE(m_admin->exec(QStringLiteral("CREATE DATABASE ") + m_name));
+        ASSERT_TRUE(m_folder.isValid());
+        const auto value = [this](const char *key) {
+            return QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(QLatin1String(key))).match(m_server).captured(1);
+        };
+        QFile ini(m_folder.filePath(QStringLiteral("QvServer.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Server]\nDatabase=postgres\n\n[Connection]\nServerName=%1:%2\nDatabaseName=%3\nUserId=%4\n")
+                      .arg(value("host"), value("port"), m_name, value("user"))
+                      .toUtf8());
+    }
+    void TearDown() override
+    {
+        if (m_admin)
+            m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    }
+
+    // QvServer with the arguments on the folder; the exit code and what it wrote.
+    int tool(const QStringList &arguments, QString *output, const QByteArray &input = {})
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(binPath(QStringLiteral("QvServer")),
+                QStringList{QStringLiteral("--program-folder"), m_folder.path()} + arguments);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return -1;
+        *output = QString::fromLocal8Bit(p.readAll());
+        return p.exitCode();
+    }
+
+    QString m_server;
+    QString m_name;
+    std::unique_ptr<db::Connection> m_admin;
+    QTemporaryDir m_folder; // nothing in it but QvServer.ini
+};
+
+} // namespace
+
+TEST_F(PostgresSetup, TheReadmeStepsLeadToALogin)
+{
+    QString output;
+    ASSERT_EQ(tool({QStringLiteral("--set-password")}, &output, "s3cret'pw\n"), 0) << qPrintable(output);
+    {
+        common::IniFile ini(m_folder.filePath(QStringLiteral("QvServer.ini")));
+        const QString stored = ini.readString(u"Connection", u"Password");
+        EXPECT_NE(stored, QStringLiteral("s3cret'pw")) << "never kept readable";
+        EXPECT_EQ(common::unscramblePasswordText(stored), std::optional(QStringLiteral("s3cret'pw")));
+        EXPECT_EQ(ini.readString(u"Connection", u"DatabaseName"), m_name) << "the other keys stay";
+    }
+
+    ASSERT_EQ(tool({QStringLiteral("--create-tables"), QStringLiteral("--demo")}, &output), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("演示帐套"))) << qPrintable(output);
+    // Never over a database that holds the tables already.
+    EXPECT_NE(tool({QStringLiteral("--create-tables")}, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("未做任何改动"))) << qPrintable(output);
+    EXPECT_NE(tool({QStringLiteral("--demo")}, &output), 0) << "--demo alone is a mistake";
+
+    ServerProcess server;
+    ASSERT_TRUE(server.start(m_folder.path(), {QStringLiteral("--require-login"), QStringLiteral("1")}));
+    Client client;
+    ASSERT_TRUE(client.connect(server.port()));
+    const auto accounts = client.openAll(QStringLiteral("dspAccounts"));
+    ASSERT_TRUE(accounts.ok()) << qPrintable(accounts.error.describe());
+    const int accountNo = fieldIndex(accounts->fields, QStringLiteral("AccountNo"));
+    ASSERT_EQ(accounts->rows.size(), 1);
+    EXPECT_EQ(accounts->rows[0].value(accountNo), QVariant(QStringLiteral("001"))) << "account set 001 is registered";
+    ASSERT_EQ(client.connectAct(QStringLiteral("001"), 1), 0) << qPrintable(server.messages());
+    const auto login = client.call(protocol::LoginArgs{QStringLiteral("SYS"), QString()});
+    ASSERT_TRUE(login.ok()) << qPrintable(login.error.describe());
+    EXPECT_TRUE(login->loggedIn()) << qPrintable(login->message);
+    const auto items = client.openAll(QStringLiteral("pHp"));
+    ASSERT_TRUE(items.ok()) << qPrintable(items.error.describe());
+    EXPECT_FALSE(items->rows.isEmpty()) << "the demo account set's items";
+}
+
+// Enabled once ConnectAct in PostgreSQL mode checks for the tables.
+TEST_F(PostgresSetup, DISABLED_AnEmptyDatabaseAnswersConnectActWithMinusOneAndSaysWhatToRun)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start(m_folder.path()));
+    Client client;
+    ASSERT_TRUE(client.connect(server.port()));
+    EXPECT_EQ(client.connectAct(QStringLiteral("001"), 1), -1);
+    EXPECT_TRUE(server.messages().contains(QStringLiteral("QvServer --create-tables"))) << qPrintable(server.messages());
+
+    // Filled while the server runs: the next ConnectAct binds.
+    QString output;
+    ASSERT_EQ(tool({QStringLiteral("--create-tables")}, &output), 0) << qPrintable(output);
+    EXPECT_EQ(client.connectAct(QStringLiteral("001"), 1), 0) << qPrintable(server.messages());
+    EXPECT_EQ(client.scalar(QStringLiteral("select uCode from AppUser")).toString(), QStringLiteral("SYS"));
 }
