@@ -25,6 +25,8 @@ QWidget *createStockChangeTypeWindow(ClientSession &session, const QString &argu
 QWidget *createAccountWindow(ClientSession &session, const QString &argument);     // TfrmArapZh
 QWidget *createPaymentMethodWindow(ClientSession &session, const QString &argument); // TfrmArapType
 QWidget *createIncomeCategoryWindow(ClientSession &session, const QString &argument); // TfrmArapZcLb
+// The argument ("office", "erp", "hr", "kh") names the groups shown open.
+QWidget *createCodeListWindow(ClientSession &session, const QString &argument);    // TPub_ProjectFrm
 
 // --- pickers -------------------------------------------------------------------
 // The pickers behind the named boxes of other windows ("RzButtonEdit_GYS",

@@ -1,7 +1,8 @@
 // The pickers the registers offer other windows: the vendor, customer and
 // department boxes ("RzButtonEdit_GYS", "RzButtonEdit_KH",
-// "RzButtonEdit_Dept") open their register in selection mode; the choice
-// goes into the box as its text with the key as its hint.
+// "RzButtonEdit_Dept") open their register in selection mode, the item box
+// ("RzButtonEdit_Item") the item picker; the choice goes into the box as its
+// text with the key as its hint.
 #include "client/core/forms/Picking.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/masterdata/ItemPicker.h"

@@ -230,8 +230,18 @@ void TreeEditor::showDetail()
     m_pages->setCurrentIndex(1);
 }
 
+int TreeEditor::nodeLevel(const QModelIndex &index) const
+{
+    int level = -2; // the top node counts -1
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        ++level;
+    return level;
+}
+
 bool TreeEditor::addRecord()
 {
+    if (!mayAdd())
+        return false;
     showDetail();
     if (!m_dataSet->append())
         return false;
@@ -327,6 +337,8 @@ bool TreeEditor::deleteRecord()
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("根节点不能删除！"));
         return false;
     }
+    if (!mayDelete(key))
+        return false;
     if (const QStandardItem *node = findNode(m_treeModel, key); node && node->hasChildren()) {
         QMessageBox::critical(this, QStringLiteral("删除出错"), QStringLiteral("存在子节点，不能删除！"));
         return false;

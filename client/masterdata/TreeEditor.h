@@ -84,6 +84,17 @@ protected:
     // Checks before the post; the base asks for the code and the name and
     // refuses a code another record has.
     virtual bool checkRecord();
+    // Whether "新增" may start under the selected node / "删除" may remove
+    // the record; a refusal has told the user why.
+    virtual bool mayAdd() { return true; }
+    virtual bool mayDelete(const QString &key)
+    {
+        (void)key;
+        return true;
+    }
+    // How deep a node sits below the first record level (0 for a record
+    // under the top node, -1 for the top node itself).
+    int nodeLevel(const QModelIndex &index) const;
 
 private:
     void buildActions();

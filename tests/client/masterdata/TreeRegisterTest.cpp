@@ -207,3 +207,49 @@ INSTANTIATE_TEST_SUITE_P(Trees, TreeRegisterTest, ::testing::Range(0, int(cases(
 
 } // namespace
 } // namespace qv::client::test
+
+namespace qv::client::test {
+namespace {
+
+// The code lists: values live under a category, categories stay, and a name
+// is used once in the whole table (drop-downs find categories by name).
+class CodeListTest : public ShellServerTest {};
+
+TEST_F(CodeListTest, ValuesGoUnderCategoriesWithNamesUsedOnce)
+{
+    auto session = loggedInSession();
+    MessageBoxWatcher boxes;
+    std::unique_ptr<QWidget> window(createCodeListWindow(*session, QStringLiteral("office")));
+    auto *tree = qobject_cast<TreeEditor *>(window.get());
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(tree->load().ok);
+    const QString units = session->data().queryValue(QStringLiteral("select ItemType from Pub_Project where TypeName = '计量单位'")).value.toString();
+    const QString group = session->data().queryValue(QStringLiteral("select ItemType from Pub_Project where TypeName = '常用基本信息'")).value.toString();
+    ASSERT_FALSE(units.isEmpty());
+
+    ASSERT_TRUE(tree->selectNode(group));
+    boxes.expect();
+    EXPECT_FALSE(tree->addRecord());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("请先在左边选择基本信息类别！"));
+
+    ASSERT_TRUE(tree->selectNode(units));
+    ASSERT_TRUE(tree->addRecord());
+    DataSet &ds = tree->dataSet();
+    EXPECT_EQ(fieldText(ds, QStringLiteral("ParentCode")), units);
+    setFieldValue(ds, QStringLiteral("TypeName"), QStringLiteral("个"));
+    boxes.expect();
+    EXPECT_FALSE(tree->saveRecord());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("已有同名，请重新设置名称"));
+    setFieldValue(ds, QStringLiteral("TypeName"), QStringLiteral("打"));
+    ASSERT_TRUE(tree->saveRecord());
+    EXPECT_EQ(session->data().queryValue(QStringLiteral("select ParentCode from Pub_Project where TypeName = '打'")).value.toString(), units);
+
+    ASSERT_TRUE(tree->selectNode(units));
+    boxes.expect();
+    EXPECT_FALSE(tree->deleteRecord());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("不能删除基本信息类别！"));
+    EXPECT_EQ(boxes.unexpectedCount(), 0);
+}
+
+} // namespace
+} // namespace qv::client::test
