@@ -6,6 +6,7 @@
 
 #include "client/core/dataset/DataSet.h"
 #include "client/core/forms/Picking.h"
+#include "client/masterdata/CustomerInfo.h"
 #include "client/masterdata/MasterData.h"
 #include "client/masterdata/MasterDataWindows.h"
 #include "client/masterdata/PartnerWindows.h"
@@ -205,6 +206,46 @@ TEST_F(PartnerTest, SavingAVendorAnotherClerkDeletedBringsUpTheReconcileDialog)
     EXPECT_GT(ds.changeCount(), 0);
     editor->cancelEdit();
     EXPECT_EQ(ds.changeCount(), 0);
+}
+
+TEST_F(PartnerTest, CustomerInformationShowsSixValuesOrNothing)
+{
+    exec(*session, QStringLiteral("update KH set QC = '明远科技有限公司', DH = '021-1', NSH = 'N1' where ID = 2"));
+    CustomerInfo info(*session);
+    ASSERT_TRUE(info.load(QStringLiteral("2")));
+    const QStringList values = info.values();
+    ASSERT_EQ(values.size(), 6);
+    EXPECT_EQ(values.at(0), QStringLiteral("明远科技有限公司"));
+    EXPECT_EQ(values.at(2), QStringLiteral("021-1"));
+    EXPECT_EQ(values.at(3), QStringLiteral("N1"));
+    ASSERT_TRUE(info.load(QStringLiteral("999"))); // no such customer
+    EXPECT_EQ(info.values(), QStringList(6, QString()));
+}
+
+TEST_F(PartnerTest, TwoClerksSavingOneVendorEachWriteTheirOwnChange)
+{
+    // Vendors are found again by their key alone, and a save sets only the
+    // fields it changed: both saves land, neither undoes the other.
+    RegisterList *mine = open(createVendorWindow);
+    ASSERT_TRUE(mine);
+    auto otherSession = loggedInSession();
+    std::unique_ptr<QWidget> otherWindow(createVendorWindow(*otherSession, QString()));
+    auto *theirs = qobject_cast<RegisterList *>(otherWindow.get());
+    ASSERT_TRUE(theirs && theirs->load().ok);
+    const auto edit = [](RegisterList &list, const QString &field, const QString &value) {
+        ASSERT_TRUE(list.dataSet()->locate(QStringLiteral("ID"), {3}));
+        std::unique_ptr<RegisterEditor> editor = list.openEditor(u'M');
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(list.dataSet()->edit());
+        ASSERT_TRUE(setFieldValue(*list.dataSet(), field, value));
+        EXPECT_TRUE(editor->save(false));
+    };
+    edit(*mine, QStringLiteral("LXR"), QStringLiteral("李四"));
+    edit(*theirs, QStringLiteral("DH"), QStringLiteral("0512-1234567"));
+    const auto rows = session->data().selectRows(QStringLiteral("select LXR, DH from GYS where ID = 3"));
+    ASSERT_TRUE(rows.ok() && rows.value.size() == 1);
+    EXPECT_EQ(rows.value.first().value(0).toString(), QStringLiteral("李四"));
+    EXPECT_EQ(rows.value.first().value(1).toString(), QStringLiteral("0512-1234567"));
 }
 
 } // namespace
