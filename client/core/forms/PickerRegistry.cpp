@@ -63,7 +63,7 @@ const QStringList &PickerRegistry::knownBoxNames()
     return names;
 }
 
-bool OnPickerButton(const PickerRegistry &registry, QLineEdit *box)
+bool onPickerButton(const PickerRegistry &registry, QLineEdit *box)
 {
     if (!box)
         return false;

@@ -41,6 +41,12 @@ private:
 
 // The button of a named edit box: runs the picker registered for the box's
 // object name. A box whose picker is not there does nothing; false then.
-bool OnPickerButton(const PickerRegistry &registry, QLineEdit *box);
+bool onPickerButton(const PickerRegistry &registry, QLineEdit *box);
+
+// Older spellings, kept until every caller has moved over.
+inline bool OnPickerButton(const PickerRegistry &registry, QLineEdit *box)
+{
+    return onPickerButton(registry, box);
+}
 
 } // namespace qv::client

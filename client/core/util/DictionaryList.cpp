@@ -66,7 +66,7 @@ QString employeeNamesQuery(const QString &departmentNames)
            + QStringLiteral(")") + QStringLiteral(" order by Y.XM ");
 }
 
-void FillDictionaryList(QComboBox *combo, QueryService &queries, const QString &departmentNames)
+void fillDictionaryList(QComboBox *combo, QueryService &queries, const QString &departmentNames)
 {
     if (!combo)
         return;

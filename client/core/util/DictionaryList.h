@@ -23,6 +23,12 @@ QString employeeNamesQuery(const QString &departmentNames);
 // Fills the combo box by its object name. The category list is refilled only
 // when it holds fewer than two entries, except the units, refilled every time.
 // The combo box's current text is kept.
-void FillDictionaryList(QComboBox *combo, QueryService &queries, const QString &departmentNames);
+void fillDictionaryList(QComboBox *combo, QueryService &queries, const QString &departmentNames);
+
+// Older spellings, kept until every caller has moved over.
+inline void FillDictionaryList(QComboBox *combo, QueryService &queries, const QString &departmentNames)
+{
+    fillDictionaryList(combo, queries, departmentNames);
+}
 
 } // namespace qv::client

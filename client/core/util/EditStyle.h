@@ -16,7 +16,7 @@ namespace qv::client {
 // The frame colour of the data-entry controls.
 QColor editFrameColor();
 
-// Runs just before a combo box shows its list (FillDictionaryList).
+// Runs just before a combo box shows its list (fillDictionaryList).
 using DropDownHandler = std::function<void(QComboBox *combo)>;
 
 // Styles every data-entry control below the form (the form itself is left as

@@ -6,7 +6,7 @@
 
 namespace qv::client {
 
-QString IifColumn(int databaseKind, const QString &column, const QString &whenTrue,
+QString iifColumn(int databaseKind, const QString &column, const QString &whenTrue,
                   const QString &alias, const QString &otherwise)
 {
     if (databaseKind == 0) {
@@ -70,7 +70,7 @@ QString scriptValue(const Field &field)
     return QStringLiteral("Null");
 }
 
-bool TableInsertScript(QueryService &queries, DataSet &dataSet, const QString &table,
+bool tableInsertScript(QueryService &queries, DataSet &dataSet, const QString &table,
                        QStringList &lines)
 {
     if (isSkippedByTableScript(table))

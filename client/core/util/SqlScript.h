@@ -15,7 +15,7 @@ namespace qv::client {
 
 // A yes/no column shown as text: iif(...) for database kind 0, a case
 // expression for any other kind.
-QString IifColumn(int databaseKind, const QString &column, const QString &whenTrue,
+QString iifColumn(int databaseKind, const QString &column, const QString &whenTrue,
                   const QString &alias, const QString &otherwise);
 
 // Tables the statement export leaves out: the engine's own, views and the two
@@ -27,10 +27,21 @@ bool isSkippedByTableScript(const QString &table);
 // empty table. Quotes are doubled and memo text is kept (line breaks written
 // as chr() so each statement stays on one line); blobs are written null.
 // False when the table could not be read (lines are then unchanged).
-bool TableInsertScript(QueryService &queries, DataSet &dataSet, const QString &table,
+bool tableInsertScript(QueryService &queries, DataSet &dataSet, const QString &table,
                        QStringList &lines);
 
 // One value as statement text, as the export writes it.
 QString scriptValue(const Field &field);
+
+// Older spellings, kept until every caller has moved over.
+inline QString IifColumn(int databaseKind, const QString &column, const QString &whenTrue,
+                         const QString &alias, const QString &otherwise)
+{
+    return iifColumn(databaseKind, column, whenTrue, alias, otherwise);
+}
+inline bool TableInsertScript(QueryService &queries, DataSet &dataSet, const QString &table, QStringList &lines)
+{
+    return tableInsertScript(queries, dataSet, table, lines);
+}
 
 } // namespace qv::client

@@ -12,9 +12,9 @@ namespace {
 
 TEST(SqlScript, IifColumnFollowsTheDatabaseKind)
 {
-    EXPECT_EQ(IifColumn(0, QStringLiteral("Z.ZT"), QStringLiteral("是"), QStringLiteral("aZT"), QStringLiteral("否")),
+    EXPECT_EQ(iifColumn(0, QStringLiteral("Z.ZT"), QStringLiteral("是"), QStringLiteral("aZT"), QStringLiteral("否")),
               QStringLiteral("iif(Z.ZT,'是','否') as aZT"));
-    EXPECT_EQ(IifColumn(1, QStringLiteral("Z.ZT"), QStringLiteral("是"), QStringLiteral("aZT"), QStringLiteral("否")),
+    EXPECT_EQ(iifColumn(1, QStringLiteral("Z.ZT"), QStringLiteral("是"), QStringLiteral("aZT"), QStringLiteral("否")),
               QStringLiteral("case Z.ZT when 1 then '是' else '否' end as aZT"));
 }
 
@@ -44,7 +44,7 @@ TEST_F(TableScriptTest, WritesDeleteThenOneInsertPerRow)
         {qint64(2), QVariant(), QDateTime(QDate(2024, 1, 6), QTime(8, 30)), 0.0, false, QVariant(), QVariant()},
     };
     QStringList lines{QStringLiteral("-- existing")};
-    ASSERT_TRUE(TableInsertScript(queries, dataSet, QStringLiteral("BM"), lines));
+    ASSERT_TRUE(tableInsertScript(queries, dataSet, QStringLiteral("BM"), lines));
     EXPECT_EQ(asked, QStringList{QStringLiteral("select * from BM")});
     const QString head = QStringLiteral("insert into BM(ID,MC,RQ,JE,ZT,BZ,PIC) ");
     EXPECT_EQ(lines,
@@ -56,7 +56,7 @@ TEST_F(TableScriptTest, WritesDeleteThenOneInsertPerRow)
 TEST_F(TableScriptTest, AnEmptyTableWritesNothing)
 {
     QStringList lines;
-    ASSERT_TRUE(TableInsertScript(queries, dataSet, QStringLiteral("BM"), lines));
+    ASSERT_TRUE(tableInsertScript(queries, dataSet, QStringLiteral("BM"), lines));
     EXPECT_TRUE(lines.isEmpty());
 }
 
@@ -65,7 +65,7 @@ TEST_F(TableScriptTest, SkippedTablesAreNotEvenRead)
     answer = {{qint64(1), QStringLiteral("x"), QVariant(), 0.0, false, QVariant(), QVariant()}};
     for (const char *table : {"MSysObjects", "vi_Stock", "QY3", "QY1"}) {
         QStringList lines;
-        EXPECT_TRUE(TableInsertScript(queries, dataSet, QString::fromLatin1(table), lines)) << table;
+        EXPECT_TRUE(tableInsertScript(queries, dataSet, QString::fromLatin1(table), lines)) << table;
         EXPECT_TRUE(lines.isEmpty()) << table;
     }
     EXPECT_TRUE(asked.isEmpty());
@@ -75,7 +75,7 @@ TEST_F(TableScriptTest, AFailedReadLeavesTheLinesAlone)
 {
     source.setUnavailable(QStringLiteral("connection lost"));
     QStringList lines{QStringLiteral("keep")};
-    EXPECT_FALSE(TableInsertScript(queries, dataSet, QStringLiteral("BM"), lines));
+    EXPECT_FALSE(tableInsertScript(queries, dataSet, QStringLiteral("BM"), lines));
     EXPECT_EQ(lines, QStringList{QStringLiteral("keep")});
 }
 
