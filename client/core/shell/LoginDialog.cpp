@@ -1,6 +1,7 @@
 #include "client/core/shell/LoginDialog.h"
 
 #include "client/core/shell/ClientSession.h"
+#include "client/core/net/UserLogin.h"
 #include "client/core/shell/FrmQvBase.h"
 #include "client/core/views/DataSetModel.h"
 #include "common/GbkText.h"
@@ -108,7 +109,8 @@ LoginDialog::LoginDialog(ClientSession &session, QWidget *parent) : QDialog(pare
         return;
     }
     m_users = session.data().appUser();
-    if (!m_users || !session.data().runSql(m_users, QStringLiteral("select * from AppUser"), true)) {
+    // Codes and names only: passwords stay on the server, which checks them.
+    if (!m_users || !session.data().runSql(m_users, QStringLiteral("select ID, uCode, uName from AppUser"), true)) {
         QMessageBox::critical(parent, QString(), session.data().lastError());
         m_ok->setEnabled(false);
         return;
@@ -137,10 +139,9 @@ bool LoginDialog::prepare()
     QDir program(m_session.programFolder());
     if (!program.exists(QStringLiteral("System"))) {
         program.mkpath(QStringLiteral("System"));
-        if (!loadSampleData(m_session)) {
-            QMessageBox::critical(parentWidget(), QString(), QString::fromUtf8(kDemoLoadFailedMessage));
-            return false;
-        }
+        // The statements run once the user has logged in: before that the
+        // server refuses them.
+        m_loadSampleData = true;
     }
     program.mkpath(QStringLiteral("Reports"));
     m_session.global().workstation = computerName();
@@ -161,30 +162,43 @@ void LoginDialog::updateOk()
 
 void LoginDialog::confirm()
 {
-    const QString code = m_user->currentText();
-    if (!m_users || !m_users->locate(QStringLiteral("uCode"), {code}, LocateOption::CaseInsensitive)) {
-        QMessageBox::critical(this, QStringLiteral("系统登录"), QString::fromUtf8(kUnknownUserMessage));
-        m_user->setFocus();
-        return;
-    }
-    // The password is compared exactly: case and length matter.
-    if (m_password->text() != m_users->fieldByName(u"uPassword")->asString()) {
-        QMessageBox::critical(this, QStringLiteral("系统登录"), QString::fromUtf8(kWrongPasswordMessage));
-        m_password->setFocus();
-        return;
-    }
+    // The server finds the code without regard to case and compares the
+    // password exactly, and binds this connection to the user.
     TData &data = m_session.data();
+    const auto login = logIn(data.cn(), m_user->currentText(), m_password->text());
+    if (!login.ok()) {
+        QMessageBox::critical(this, QStringLiteral("系统登录"), login.error.text);
+        return;
+    }
+    if (!login->loggedIn()) {
+        const bool unknown = login->status == protocol::LoginStatus::UnknownUser;
+        QMessageBox::critical(this, QStringLiteral("系统登录"),
+                              QString::fromUtf8(unknown ? kUnknownUserMessage : kWrongPasswordMessage));
+        if (unknown)
+            m_user->setFocus();
+        else
+            m_password->setFocus();
+        return;
+    }
+    if (m_loadSampleData) {
+        m_loadSampleData = false;
+        if (!loadSampleData(m_session)) {
+            QMessageBox::critical(this, QString(), QString::fromUtf8(kDemoLoadFailedMessage));
+            reject();
+            return;
+        }
+    }
     const DataResult<bool> company = m_session.rights().loadCompanySettings(data);
     if (!company) {
         QMessageBox::critical(this, QString(), company.error);
         return;
     }
     TGlobal &global = m_session.global();
-    global.userId = m_users->fieldByName(u"ID")->asInteger();
-    global.userCode = m_users->fieldByName(u"uCode")->asString();
-    global.userName = m_users->fieldByName(u"uName")->asString();
-    global.password = m_users->fieldByName(u"uPassword")->asString();
-    global.groupList = m_users->fieldByName(u"gID")->asString();
+    global.userId = login->userId;
+    global.userCode = login->uCode;
+    global.userName = login->uName;
+    global.password = m_password->text(); // equal to the stored one: the server said so
+    global.groupList = login->gID;
     global.shareUserWithRights();
     accept();
 }

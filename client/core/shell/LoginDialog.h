@@ -1,7 +1,8 @@
-// "用户登录": opens the chosen account set on the server, then checks the
-// user's code (without regard to case) and password (exactly) against
-// AppUser. On success the session holds the user, the company settings and
-// the user's groups. Closing the window by any means remembers the typed code.
+// "用户登录": opens the chosen account set on the server, lists the users'
+// codes and names, and has the server check the code (without regard to case)
+// and the password (exactly). On success the session holds the user, the
+// company settings and the user's groups, and on a first run the sample data
+// is loaded. Closing the window by any means remembers the typed code.
 #pragma once
 
 #include <QDialog>
@@ -32,10 +33,9 @@ public:
     // shown and the program ends.
     bool shouldShow() const { return m_shouldShow; }
 
-    // What the window does as it is shown: the first-run folders and sample
-    // data, the workstation name, the remembered user code and the alert
-    // switch. False when the sample data could not be read (the start-up is
-    // abandoned after the message).
+    // What the window does as it is shown: the first-run folders (the sample
+    // data follows the login), the workstation name, the remembered user code
+    // and the alert switch. False when the start-up cannot go on.
     bool prepare();
 
     QComboBox *userBox() const { return m_user; }
@@ -57,6 +57,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     bool m_shouldShow = false;
+    bool m_loadSampleData = false; // first run: "demo.txt" right after the login
 };
 
 // The first-run sample data: every non-empty line of "demo.txt" in the program
