@@ -4,7 +4,9 @@
 #include "client/core/forms/StandardActions.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/core/views/DbGrid.h"
+#include "client/core/forms/FieldBinding.h"
 #include "ui_AccountForm.h"
+#include "ui_AccountRenameForm.h"
 #include "ui_AccountSetManager.h"
 
 #include <QMenu>
@@ -83,6 +85,51 @@ private:
 
     Ui::AccountForm m_ui;
     bool m_create;
+};
+
+// "修改帐套": the name box is bound to the row, declared in the .ui.
+class AccountRenameForm : public QDialog {
+public:
+    AccountRenameForm(DataSet &accounts, std::function<bool()> save, QWidget *parent)
+        : QDialog(parent)
+        , m_accounts(accounts)
+        , m_save(std::move(save))
+    {
+        m_ui.setupUi(this);
+        m_ui.buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+        m_ui.buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+        connect(m_ui.buttons, &QDialogButtonBox::accepted, this, &AccountRenameForm::check);
+        connect(m_ui.buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        bindFields(this, &accounts);
+        installEnterMovesFocus(this);
+    }
+
+    DbLineEdit *nameBox() const { return m_ui.edtAccountName; }
+
+    void done(int result) override
+    {
+        // Leaving without saving leaves the row as it was.
+        if (result != QDialog::Accepted && m_accounts.isEditing())
+            m_accounts.cancel();
+        QDialog::done(result);
+    }
+
+private:
+    void check()
+    {
+        m_ui.edtAccountName->accept();
+        if (!firstMissingField(m_accounts, FieldNames(u"AccountName")).isEmpty()) {
+            QMessageBox::information(this, QString(), QStringLiteral("帐套名称不能为空"));
+            m_ui.edtAccountName->setFocus();
+            return;
+        }
+        if (m_save())
+            accept();
+    }
+
+    DataSet &m_accounts;
+    std::function<bool()> m_save;
+    Ui::AccountRenameForm m_ui;
 };
 
 } // namespace
@@ -227,11 +274,19 @@ bool AccountSetManager::removeCurrentAccountSet(bool confirmed)
 
 void AccountSetManager::renameAccountSet()
 {
+    std::unique_ptr<QDialog> form(createRenameForm());
+    if (form)
+        form->exec();
+}
+
+QDialog *AccountSetManager::createRenameForm()
+{
     if (!m_accounts->isActive() || m_accounts->isEmpty())
-        return;
-    AccountForm form(false, m_accounts->fieldByName(u"AccountName")->asString(), this);
-    if (form.exec() == QDialog::Accepted)
-        renameCurrentAccountSet(form.name());
+        return nullptr;
+    const auto save = [this] {
+        return renameCurrentAccountSet(m_accounts->fieldByName(u"AccountName")->asString());
+    };
+    return new AccountRenameForm(*m_accounts, save, this);
 }
 
 bool AccountSetManager::renameCurrentAccountSet(const QString &name)

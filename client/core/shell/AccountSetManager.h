@@ -55,6 +55,11 @@ public:
     bool removeCurrentAccountSet(bool confirmed);
     bool renameCurrentAccountSet(const QString &name);
 
+    // "修改帐套": one box bound to AccountName of the current row. Accepting
+    // it saves the name through the server; rejecting it cancels the edit.
+    // The caller shows it (renameAccountSet() runs it modally).
+    QDialog *createRenameForm();
+
 protected:
     DataSet *mainDataSet() const override { return m_accounts.get(); }
 

@@ -5,13 +5,41 @@
 #include "client/core/shell/Product.h"
 #include "client/core/shell/SelfUpdate.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 
 namespace qv::client::test {
 namespace {
 
 class AccountSetTest : public ShellServerTest {};
+
+// Replaces the box's text as typing does.
+void type(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(box, &erase);
+    if (!text.isEmpty()) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &key);
+    }
+}
+
+QAbstractButton *okButton(QDialog &form)
+{
+    auto *buttons = form.findChild<QDialogButtonBox *>();
+    for (QAbstractButton *b : buttons->buttons()) {
+        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+            return b;
+    }
+    return nullptr;
+}
 
 bool locate(DataSet *accounts, const QString &code)
 {
@@ -62,6 +90,32 @@ TEST_F(AccountSetTest, CreateRenameAndDeleteThroughTheServer)
     ASSERT_TRUE(manager.renameCurrentAccountSet(QStringLiteral("改过的名字")));
     ASSERT_TRUE(locate(manager.accounts(), QStringLiteral("T7")));
     EXPECT_EQ(manager.accounts()->fieldByName(u"AccountName")->asString(), QStringLiteral("改过的名字"));
+
+    // The rename form: its one box is declared bound to the row's name.
+    {
+        std::unique_ptr<QDialog> form(manager.createRenameForm());
+        ASSERT_TRUE(form);
+        auto *box = form->findChild<QLineEdit *>(QStringLiteral("edtAccountName"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), QStringLiteral("改过的名字"));
+        type(box, QString()); // an empty name is refused, the form stays
+        boxes.expect();
+        okButton(*form)->click();
+        EXPECT_EQ(boxes.texts().value(1), QStringLiteral("帐套名称不能为空"));
+        type(box, QStringLiteral("第三个名字"));
+        okButton(*form)->click();
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(locate(manager.accounts(), QStringLiteral("T7")));
+    EXPECT_EQ(manager.accounts()->fieldByName(u"AccountName")->asString(), QStringLiteral("第三个名字"));
+    {
+        std::unique_ptr<QDialog> form(manager.createRenameForm());
+        type(form->findChild<QLineEdit *>(QStringLiteral("edtAccountName")), QStringLiteral("不要了"));
+        form->reject();
+        EXPECT_EQ(manager.accounts()->fieldByName(u"AccountName")->asString(), QStringLiteral("第三个名字"))
+            << "cancelling leaves the row as it was";
+        EXPECT_FALSE(manager.accounts()->isEditing());
+    }
 
     // Not confirmed: nothing happens.
     EXPECT_FALSE(manager.removeCurrentAccountSet(false));
