@@ -104,7 +104,9 @@ TEST_F(StartUpTest, AddressChooserLoginMainWindowAndEveryMenuItem)
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/main-window.png")));
 
-    // Every menu item once: windows that exist open, the others stay quiet.
+    // Every menu item once: windows that exist open, the others say they are
+    // not there yet.
+    boxes.expectAny();
     DialogCloser dialogs;
     int triggered = 0;
     for (QAction *action : main->menuItems()) {
@@ -126,6 +128,9 @@ TEST_F(StartUpTest, AddressChooserLoginMainWindowAndEveryMenuItem)
     }
     EXPECT_EQ(triggered, items - 1); // all but Exit_mnu
     EXPECT_EQ(boxes.unexpectedCount(), 0);
+    for (const QString &text : boxes.texts())
+        EXPECT_EQ(text, QString::fromUtf8(kNotProvidedMessage));
+    boxes.clear();
     EXPECT_TRUE(dialogs.titles().contains(QStringLiteral("帐套管理")));
     EXPECT_TRUE(dialogs.titles().contains(QStringLiteral("万年历")));
     // "系统提示" from the menu opens as a child with its tab ("全部关闭" above
