@@ -143,6 +143,40 @@ std::unique_ptr<Cursor> PgConnection::openCursor(const QString &sql)
                                       pg::describeColumns(*m_session, described.get()), sql);
 }
 
+int highestParameterMarker(const QString &sql)
+{
+    int highest = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // A quoted text or name; a doubled quote stays inside it.
+            for (++i; i < n; ++i) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c)
+                        ++i;
+                    else
+                        break;
+                }
+            }
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == u'$' && i + 1 < n && sql[i + 1].isDigit()) {
+            qsizetype k = i + 1;
+            int number = 0;
+            while (k < n && sql[k].isDigit() && number < 1000000)
+                number = number * 10 + sql[k++].digitValue();
+            highest = std::max(highest, number);
+            i = k - 1;
+        }
+    }
+    return highest;
+}
+
 std::unique_ptr<Statement> PgConnection::prepare(const QString &sql)
 {
     if (!m_session) {
@@ -157,6 +191,12 @@ std::unique_ptr<Statement> PgConnection::prepare(const QString &sql)
         setError(pg::resultError(m_session->conn, prepared.get(), Phase::Prepare, sql));
         return nullptr;
     }
+    // libpq takes a description of more than 30 000 bytes (four a parameter)
+    // for a lost connection, so a statement with very many parameters (a
+    // multi-row insert) is counted from its text instead of described.
+    const int marked = highestParameterMarker(sql);
+    if (marked > kMaxDescribedParameters)
+        return std::make_unique<PgPreparedStatement>(m_session, sql, marked);
     const pg::Result described(PQdescribePrepared(m_session->conn, ""));
     if (!pg::succeeded(described.get())) {
         setError(pg::resultError(m_session->conn, described.get(), Phase::Prepare, sql));

@@ -17,6 +17,14 @@ namespace qv::db {
 
 struct PgSession;
 
+// Statements with more parameters than this are not described by the server
+// (libpq refuses a description over 30 000 bytes, four bytes a parameter).
+inline constexpr int kMaxDescribedParameters = 7000;
+
+// The highest $n marker of a statement's text outside quoted texts, quoted
+// names and comments; 0 without markers.
+int highestParameterMarker(const QString &sql);
+
 class PgConnection : public Connection {
 public:
     explicit PgConnection(QString conninfo);

@@ -96,6 +96,34 @@ TEST_P(PgConnectionTest, OpenErrorsNeverRepeatThePassword)
     EXPECT_FALSE(malformed.lastError().text().contains(QStringLiteral("sekrit")));
 }
 
+// A multi-row insert with more parameters than libpq lets the server describe
+// runs, and the connection goes on working; markers are counted outside texts,
+// names and comments.
+TEST_P(PgConnectionTest, AStatementWithVeryManyParametersRunsAndKeepsTheConnection)
+{
+    EXPECT_EQ(highestParameterMarker(QStringLiteral("SELECT $2, '$9', \"$8\", 'it''s $7' -- $6\n /* $5 */ + $12")), 12);
+    EXPECT_EQ(highestParameterMarker(QStringLiteral("SELECT 'no markers'")), 0);
+
+    auto db = open();
+    ASSERT_TRUE(db);
+    execOrFail(*db, QStringLiteral("CREATE TABLE many (a integer, b text, c float8, d integer)"));
+    const int rows = 3000; // 12 000 parameters
+    QStringList tuples;
+    Row values;
+    for (int r = 0; r < rows; ++r) {
+        const int p = r * 4;
+        tuples << QStringLiteral("($%1, $%2, $%3, $%4)").arg(p + 1).arg(p + 2).arg(p + 3).arg(p + 4);
+        values << qint64(r) << QStringLiteral("行%1").arg(r) << r / 2.0 << qint64(1);
+    }
+    auto insert = db->prepare(QStringLiteral("INSERT INTO many VALUES ") + tuples.join(u','));
+    ASSERT_TRUE(insert) << db->lastError().text().toStdString();
+    ASSERT_TRUE(insert->bindAll(values)) << insert->lastError().text().toStdString();
+    const auto inserted = insert->execute();
+    ASSERT_TRUE(inserted) << insert->lastError().text().toStdString();
+    EXPECT_EQ(*inserted, rows);
+    EXPECT_EQ(db->queryValue(QStringLiteral("SELECT sum(d) FROM many WHERE b LIKE '行%'")), Value(qint64(rows)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PgConnectionTest, ::testing::Values(Engine::Postgres), engineName);
 
 } // namespace
