@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace qv::sql {
 
@@ -176,8 +177,10 @@ QString Emitter::query(const Query &q)
     m_unionBranch = false;
     std::vector<SqlType> wanted;
     wanted.swap(m_columnTypes);
+    const QSet<QString> outerGroups = std::exchange(m_caselessGroups, {});
     if (q.branches.size() == 1) {
         const Select &s = *q.branches.front();
+        m_caselessGroups = caselessGroupKeys(s); // for its ORDER BY too
         m_columnTypes = wanted;
         if (s.limitPercent)
             unsupported(s.pos, QStringLiteral("TOP n PERCENT"));
@@ -195,6 +198,7 @@ QString Emitter::query(const Query &q)
         }
         m_unionDedup = outerDedup;
         m_unionBranch = outerBranch;
+        m_caselessGroups = outerGroups;
         return out;
     }
     // A UNION without ALL removes duplicates; computed texts count as equal
@@ -214,9 +218,11 @@ QString Emitter::query(const Query &q)
             unsupported(s.pos, QStringLiteral("TOP n PERCENT"));
         m_unionDedup = dedup;
         m_unionBranch = true;
+        m_caselessGroups = caselessGroupKeys(s);
         m_columnTypes = types;
         const QString branch = select(s);
         m_columnTypes.clear();
+        m_caselessGroups.clear();
         m_unionBranch = false;
         m_unionDedup = false;
         if (s.limit < 0) {
@@ -232,6 +238,7 @@ QString Emitter::query(const Query &q)
     }
     m_unionDedup = outerDedup;
     m_unionBranch = outerBranch;
+    m_caselessGroups = outerGroups;
     return out + orderBy(q);
 }
 
@@ -359,6 +366,21 @@ bool isConstant(const Expr &e)
 }
 
 } // namespace
+
+// The computed texts a select groups by, written as they stand; empty when it
+// groups by none.
+QSet<QString> Emitter::caselessGroupKeys(const Select &s)
+{
+    QSet<QString> keys;
+    std::vector<SqlType> pending;
+    pending.swap(m_columnTypes); // asked of the select's items, not of these
+    for (const ExprPtr &g : s.groupBy) {
+        if (g->type == SqlType::Text && !(g->kind == ExprKind::Column && g->baseColumn) && !isConstant(*g))
+            keys.insert(expr(*g));
+    }
+    m_columnTypes.swap(pending);
+    return keys;
+}
 
 // An order item that is a constant, or a column number naming one.
 bool Emitter::ordersNothing(const OrderItem &o, const Select &s)

@@ -7,6 +7,8 @@
 #include "sql/Binder.h"
 #include "sql/Dialect.h"
 
+#include <QSet>
+
 #include <array>
 
 namespace qv::sql {
@@ -37,6 +39,7 @@ private:
     QStringList orderTerms(const Query &q, const Select *single);
     QString orderValue(const OrderItem &o, const Select &s);
     static bool ordersNothing(const OrderItem &o, const Select &s);
+    QSet<QString> caselessGroupKeys(const Select &s);
     QString fromList(const std::vector<TableRefPtr> &from);
     QString tableRef(const TableRef &t);
 
@@ -80,6 +83,10 @@ private:
     // The types the next select's columns must have (a UNION's unified types,
     // the value an IN compares): a column that is Null there takes its type.
     std::vector<SqlType> m_columnTypes;
+    // The computed texts the select being written groups by, as written: they
+    // group without regard to case, and the same text elsewhere in the select
+    // is written the same way, so the engine sees the grouped expression.
+    QSet<QString> m_caselessGroups;
 };
 
 } // namespace qv::sql

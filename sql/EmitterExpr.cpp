@@ -10,7 +10,10 @@ QString Emitter::expr(const Expr &e)
     const ExprWriter writer = m_writers[size_t(e.kind)];
     if (!writer)
         unsupported(e.pos, QStringLiteral("this construct"));
-    return (this->*writer)(e);
+    QString text = (this->*writer)(e);
+    if (e.type == SqlType::Text && !m_caselessGroups.isEmpty() && m_caselessGroups.contains(text))
+        text = apply(m_dialect.textCast, {text}) + m_dialect.textCollate;
+    return text;
 }
 
 QString Emitter::literal(const Expr &e)

@@ -60,9 +60,13 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(btrim(t) AS double precis
 
         // Day numbers: days since 1899-12-30, the time as the fraction; before
         // day 0 the fraction still counts forward from the day's midnight.
+        // The time is rounded to whole seconds here, half a second up as the
+        // SQLite library does (a cast to timestamp(0) rounds away from the year
+        // 2000, so down before it).
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_cdate(v double precision) RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT CAST(TIMESTAMP '1899-12-30' + trunc(v) * INTERVAL '1 day' + abs(v - trunc(v)) * INTERVAL '1 day'
+  SELECT CAST(TIMESTAMP '1899-12-30' + trunc(v) * INTERVAL '1 day'
+              + CAST(round(CAST(abs(v - trunc(v)) * 86400 AS numeric)) AS double precision) * INTERVAL '1 second'
               AS timestamp(0))
 $$)SQL"),
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_cdate(t text) RETURNS timestamp(0)

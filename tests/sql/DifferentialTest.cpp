@@ -142,13 +142,16 @@ QString rowText(const db::Row &row)
     return cells.join(QLatin1Char('|'));
 }
 
-QList<db::Row> sortedRows(QList<db::Row> rows)
+// Rows in an order that does not depend on the engine; caseless: texts that
+// differ only in case sort as one.
+QList<db::Row> sortedRows(QList<db::Row> rows, bool caseless)
 {
-    auto key = [](const db::Row &row) {
+    auto key = [caseless](const db::Row &row) {
         QStringList cells;
         for (const db::Value &v : row)
             cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 9) : valueText(v));
-        return cells.join(QChar(0x1f));
+        const QString joined = cells.join(QChar(0x1f));
+        return caseless ? joined.toLower() : joined;
     };
     std::stable_sort(rows.begin(), rows.end(), [&](const db::Row &a, const db::Row &b) { return key(a) < key(b); });
     return rows;
@@ -261,8 +264,8 @@ private:
             return QStringLiteral("columns differ");
         if (a.result.rows.size() != b.result.rows.size())
             return QStringLiteral("row counts differ");
-        const QList<db::Row> rowsA = ordered ? a.result.rows : sortedRows(a.result.rows);
-        const QList<db::Row> rowsB = ordered ? b.result.rows : sortedRows(b.result.rows);
+        const QList<db::Row> rowsA = ordered ? a.result.rows : sortedRows(a.result.rows, anySpelling);
+        const QList<db::Row> rowsB = ordered ? b.result.rows : sortedRows(b.result.rows, anySpelling);
         for (qsizetype i = 0; i < rowsA.size(); ++i) {
             if (rowsA[i].size() != rowsB[i].size())
                 return QStringLiteral("row %1 differs").arg(i + 1);

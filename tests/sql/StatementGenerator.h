@@ -63,8 +63,11 @@ struct GenStatement {
     // Rows come in an order both engines must keep (else a multiset).
     bool ordered() const { return shape != Shape::Grouped && shape != Shape::Top; }
     // Texts that differ only in case count as one value, and the engine
-    // chooses which spelling it keeps (UNION, DISTINCT).
-    bool anySpelling() const { return (shape == Shape::Union && !unionAll) || shape == Shape::Distinct; }
+    // chooses which spelling it keeps (UNION, DISTINCT, GROUP BY).
+    bool anySpelling() const
+    {
+        return (shape == Shape::Union && !unionAll) || shape == Shape::Distinct || shape == Shape::Grouped;
+    }
     // Every piece, for the shrinker to try replacements on.
     std::vector<Piece *> pieces();
 };

@@ -322,6 +322,8 @@ const FormatCase kFormats[] = {
     {"(7 \\ 2) & ',' & (-7 \\ 2) & ',' & (7 mod -3) & ',' & (-7 mod 3) & ',' & (7.5 mod 2)", "3,-3,1,-1,0"},
     {"cstr(1/4) & ',' & cstr(1/3) & ',' & cstr(1e20 / 1e5) & ',' & (2.50 & '')", "0.25,0.333333333333333,1E+15,2.5"},
     {"cdate(45306.25) & ',' & cdate('2024/1/5') & ',' & (#2024-01-15# + 0.5)", "2024-01-15 06:00:00,2024-01-05,2024-01-15 12:00:00"},
+    // Half a second rounds up, before the year 2000 too.
+    {"cdate(2762.81640625) & ',' & cdate(45306.81640625)", "1907-07-24 19:35:38,2024-01-15 19:35:38"},
     {"mid('abcdef', 2, 3) & ',' & mid('abcdef', 4) & ',' & right('abc', 5) & ',' & len('中文') & ',' & instr('abcABC', 'C')",
      "bcd,def,abc,2,3"},
     {"ucase('abc') & lcase('DEF') & '|' & trim('  x  ') & '|' & space(2) & '|'", "ABCdef|x|  |"},
@@ -411,6 +413,14 @@ TEST_F(Changes, NullExpressionsStored)
                 "update YG set CSRQ = iif(YWYBZ, Null, Null), XM = nz(Null, Null) where ID = 1",
                 "select ID, BH, CSRQ, BMID, XM from YG order by ID"},
                "1|001|NULL|1|NULL\n7|NULL|NULL|NULL|NULL");
+}
+
+// A computed text groups without regard to case, as stored texts do.
+TEST_F(Changes, ComputedTextsGroupWithoutRegardToCase)
+{
+    expectRows({"insert into GYS(ID, BH, MC) values (3, 'g3', 'abc')", "insert into GYS(ID, BH, MC) values (4, 'g4', 'ABC')",
+                "select ucase(MC & '') as k, count(*) as n from GYS group by MC & '' having count(*) > 1 order by MC & ''"},
+               "ABC|2");
 }
 
 TEST_F(Changes, DeleteWithDateBound)
