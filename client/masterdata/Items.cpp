@@ -9,9 +9,14 @@
 #include "client/masterdata/QuickCode.h"
 #include "client/masterdata/RegisterEditor.h"
 #include "client/masterdata/RegisterList.h"
+#include "client/masterdata/SearchDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QToolBar>
 
@@ -162,6 +167,24 @@ public:
                     {QStringLiteral("XX"), QStringLiteral("最高库存")},
                     {QStringLiteral("ZJM"), QStringLiteral("助记码")},
                     {QStringLiteral("ZT"), QStringLiteral("停用标志")}});
+        // "货品信息：": a condition on code, name and quick code from the
+        // condition dialog, which keeps what was entered while the list is open.
+        auto *row = static_cast<QHBoxLayout *>(searchBox()->parentWidget()->layout());
+        row->addWidget(new QLabel(QStringLiteral("货品信息："), searchBox()->parentWidget()));
+        m_condition = new QLineEdit(QStringLiteral("所有"), searchBox()->parentWidget());
+        m_condition->setReadOnly(true);
+        row->addWidget(m_condition, 1);
+        auto *choose = new QPushButton(QStringLiteral("..."), searchBox()->parentWidget());
+        choose->setAutoDefault(false);
+        row->addWidget(choose);
+        connect(choose, &QPushButton::clicked, this, [this] {
+            if (!m_conditions)
+                m_conditions = new ItemConditionDialog(this);
+            if (m_conditions->exec() == QDialog::Accepted) {
+                const QString text = m_conditions->conditionText();
+                m_condition->setText(text.isEmpty() ? QStringLiteral("所有") : text);
+            }
+        });
         auto *update = new QAction(QStringLiteral("更新助记码"), this);
         connect(update, &QAction::triggered, this, [this] { updateQuickCodes(); });
         toolBar()->addAction(update);
@@ -192,6 +215,9 @@ protected:
             sql += QStringLiteral(" and bh like ") + quoted(text + u'%') + QStringLiteral(" or pm like ") + quoted(text + u'%')
                    + QStringLiteral(" or zjm like ") + quoted(text.toUpper() + u'%');
         }
+        const QString condition = m_condition ? m_condition->text().trimmed() : QString();
+        if (!condition.isEmpty() && condition != u"所有")
+            sql += QStringLiteral(" and ") + condition;
         return sql + QStringLiteral(" order by H.PM");
     }
 
@@ -212,6 +238,10 @@ protected:
     }
 
     RegisterEditor *createEditor() override { return new ItemEdit(session(), *dataSet(), this); }
+
+private:
+    QLineEdit *m_condition = nullptr;
+    ItemConditionDialog *m_conditions = nullptr; // a child, kept while the list lives
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "client/core/views/DbGrid.h"
 #include "client/masterdata/MasterData.h"
 #include "client/masterdata/RegisterEditor.h"
+#include "client/masterdata/SearchDialogs.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -65,8 +66,9 @@ void RegisterList::buildActions()
     table.setHandler(u"aSelect", [this] { choose(); });
     table.setHandler(u"aExit", [this] { m_selectMode ? reject() : (void)close(); });
     table.setHandler(u"aSearch", [this] {
-        if (m_search && m_search->isVisible())
-            m_search->setFocus();
+        FindDialog dialog(m_grid, m_lastFind, this);
+        dialog.exec();
+        m_lastFind = dialog.options();
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "client/core/forms/FormWindow.h"
 #include "client/masterdata/NodeTree.h"
+#include "client/masterdata/SearchDialogs.h"
 
 #include <QPointer>
 #include <QStandardItemModel>
@@ -139,6 +140,7 @@ private:
     std::unique_ptr<DataSet> m_treeDataSet;
     QString m_treeSql;
     TreeSource m_treeSource;
+    FindOptions m_lastFind;
 };
 
 } // namespace qv::client
