@@ -80,6 +80,13 @@ bool ServerProcess::start()
     }
     if (!m_folder && !prepareFolder())
         return false;
+    if (!m_serverIni.isEmpty()) {
+        QFile ini(QDir(m_folder->path()).filePath(QStringLiteral("QvServer.ini")));
+        if (!ini.open(QIODevice::WriteOnly) || ini.write(m_serverIni.toUtf8()) < 0) {
+            m_error = QStringLiteral("cannot write QvServer.ini");
+            return false;
+        }
+    }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(serverProgram(),

@@ -28,6 +28,8 @@ public:
     // asked for, for fixtures that set up a session's user by hand.
     void setRequireLogin(bool required) { m_requireLogin = required; }
     bool requiresLogin() const { return m_requireLogin; }
+    // Text for QvServer.ini, written before the server starts ([Server] Tls=1).
+    void setServerIni(const QString &text) { m_serverIni = text; }
 
     // Prepares the folder and starts the server. False with error(); when the
     // program does not exist skipReason() says so.
@@ -54,6 +56,7 @@ private:
     QString m_error;
     QString m_skip;
     bool m_requireLogin = false;
+    QString m_serverIni;
 };
 
 } // namespace qv::client::test
