@@ -32,6 +32,8 @@ QString oneLine(QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("' & chr(13) & chr(10) & '"));
     text.replace(QLatin1Char('\n'), QStringLiteral("' & chr(10) & '"));
     text.replace(QLatin1Char('\r'), QStringLiteral("' & chr(13) & '"));
+    // A NUL inside quotes is a token no reader accepts.
+    text.replace(QChar(u'\0'), QStringLiteral("' & chr(0) & '"));
     return text;
 }
 
@@ -51,7 +53,8 @@ QString scriptValue(const Field &field)
         return QStringLiteral("Null");
     switch (field.type()) {
     case FieldType::Text:
-        return quoted(field.asString().trimmed());
+        // Each statement is one line of the script, whatever the text holds.
+        return oneLine(quoted(field.asString().trimmed()));
     case FieldType::Memo:
         // Memo text is kept as typed, line breaks included.
         return oneLine(quoted(field.asString()));

@@ -42,6 +42,8 @@ TEST_F(TableScriptTest, WritesDeleteThenOneInsertPerRow)
         {qint64(1), QStringLiteral(" O'Brien "), QDateTime(QDate(2024, 1, 5), QTime(0, 0)), 12.5, true,
          QStringLiteral("a\r\nb"), QByteArray("xyz")},
         {qint64(2), QVariant(), QDateTime(QDate(2024, 1, 6), QTime(8, 30)), 0.0, false, QVariant(), QVariant()},
+        {qint64(3), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), QVariant(), 0.0, false, QVariant(),
+         QVariant()},
     };
     QStringList lines{QStringLiteral("-- existing")};
     ASSERT_TRUE(tableInsertScript(queries, dataSet, QStringLiteral("BM"), lines));
@@ -50,7 +52,8 @@ TEST_F(TableScriptTest, WritesDeleteThenOneInsertPerRow)
     EXPECT_EQ(lines,
               (QStringList{QStringLiteral("-- existing"), QStringLiteral("delete from BM"),
                            head + QStringLiteral("Values(1,'O''Brien','2024-01-05',12.5,True,'a' & chr(13) & chr(10) & 'b',null) "),
-                           head + QStringLiteral("Values(2,Null,'2024-01-06 08:30:00',0,False,Null,Null) ")}));
+                           head + QStringLiteral("Values(2,Null,'2024-01-06 08:30:00',0,False,Null,Null) "),
+                           head + QStringLiteral("Values(3,'a' & chr(0) & 'b',Null,0,False,Null,Null) ")}));
 }
 
 TEST_F(TableScriptTest, AnEmptyTableWritesNothing)
