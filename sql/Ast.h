@@ -167,6 +167,9 @@ struct Query {
 
     // Filled by the binder: names from the first branch, types unified.
     std::vector<OutputColumn> columns;
+    // The order names every column of its one table's key, so no two rows
+    // tie and TOP n needs no ranking.
+    bool orderIsUnique = false;
 };
 
 enum class StatementKind { Select, Insert, Update, Delete, CreateTable, DropTable };

@@ -92,6 +92,7 @@ private:
     void bindOrderBy(Query &q, Scope *single);
     int attachmentFor(const TableRef &t);
     void checkGrouping(const Select &s, const Scope &scope, const std::vector<OrderItem> *orderBy);
+    bool orderNamesAKey(const Query &q) const;
 
     // expressions (BinderExpr.cpp)
     void bindExpr(ExprPtr &e, Scope &scope);

@@ -50,6 +50,7 @@ void Binder::bindQuery(Query &q, Scope *parent)
         q.columns = q.branches.front()->outputs;
         bindOrderBy(q, &scope);
         checkGrouping(*q.branches.front(), scope, &q.orderBy);
+        q.orderIsUnique = orderNamesAKey(q);
         return;
     }
     for (SelectPtr &branch : q.branches) {
@@ -441,6 +442,32 @@ void Binder::checkGrouping(const Select &s, const Scope &scope, const std::vecto
         for (const OrderItem &o : *orderBy)
             check(*o.expr);
     }
+}
+
+// True when the query reads one table of this database, ungrouped, and its
+// order names every column of that table's primary key.
+bool Binder::orderNamesAKey(const Query &q) const
+{
+    const Select &s = *q.branches.front();
+    if (s.from.size() != 1 || !s.groupBy.empty())
+        return false;
+    const TableRef &from = *s.from.front();
+    if (from.kind != TableRefKind::Table || !from.database.isEmpty())
+        return false;
+    const CatalogTable *table = m_catalog.table(from.boundName);
+    if (!table || table->uniqueKey.isEmpty())
+        return false;
+    for (const QString &key : table->uniqueKey) {
+        const bool named = std::any_of(q.orderBy.begin(), q.orderBy.end(), [&](const OrderItem &o) {
+            const Expr &e = *o.expr;
+            return e.kind == ExprKind::Column && e.baseColumn
+                   && e.boundQualifier.compare(from.boundAlias, Qt::CaseInsensitive) == 0
+                   && e.boundName.compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (!named)
+            return false;
+    }
+    return true;
 }
 
 void Binder::bindOrderBy(Query &q, Scope *single)

@@ -54,6 +54,8 @@ void Catalog::addTable(const schema::Table &table)
     t.name = table.name;
     for (const schema::Column &c : table.columns)
         t.columns.push_back({c.name, sqlTypeOf(c.type), c.type == schema::ColumnType::AutoNumber});
+    if (table.primaryKey)
+        t.uniqueKey = table.rowKey;
     addTable(std::move(t));
 }
 

@@ -22,6 +22,7 @@ struct CatalogColumn {
 struct CatalogTable {
     QString name;
     std::vector<CatalogColumn> columns;
+    QStringList uniqueKey; // the primary key's columns: no two rows share their values
 
     const CatalogColumn *column(QStringView columnName) const; // case-insensitive
 };

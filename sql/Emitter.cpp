@@ -189,7 +189,7 @@ QString Emitter::query(const Query &q)
                                          [&](const OrderItem &o) { return !ordersNothing(o, s); });
         if (s.limit >= 0 && !q.orderBy.empty() && !ordered) {
             out = select(s); // an order by constants ties every row with the n-th
-        } else if (s.limit >= 0 && !q.orderBy.empty()) {
+        } else if (s.limit >= 0 && !q.orderBy.empty() && !q.orderIsUnique) {
             out = limitWithTies(q, s);
         } else {
             out = select(s) + orderBy(q);

@@ -173,6 +173,9 @@ inline Catalog catalogFromText(const QString &text)
         if (words[0] == QLatin1String("table")) {
             flush();
             current.name = words[1];
+            // "key ID": one whole-number key, the table's primary key.
+            if (words.size() == 4 && words[2] == QLatin1String("key") && !words[3].contains(QLatin1Char(',')))
+                current.uniqueKey = QStringList{words[3]};
             continue;
         }
         const QString type = words[1].section(QLatin1Char('('), 0, 0);

@@ -44,6 +44,28 @@ TEST(Translator, ResultColumnsNameTheirOrigin)
               "bmmc=BM.MC ID=CK.ID MC=CK.MC BMID=CK.BMID aMC=CK.MC n=. m=.");
 }
 
+// TOP n over an order that names the table's key cannot meet a tie, so it is
+// a plain limit: ranking every row of an item's ledger would cost far more.
+TEST(Translator, TopOverTheKeyIsAPlainLimit)
+{
+    Translator t(testCatalog());
+    for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+        const TranslateResult keyed =
+            t.translate(u"select top 64 sl,dj from Inv_ItemList where HPID=1 order by rq desc,id desc", engine);
+        ASSERT_TRUE(keyed.ok) << keyed.error.toString().toStdString();
+        EXPECT_TRUE(keyed.sql.endsWith(QStringLiteral(" LIMIT 64"))) << keyed.sql.toStdString();
+        EXPECT_FALSE(keyed.sql.contains(QStringLiteral("rank()"), Qt::CaseInsensitive));
+        // Without the key, or over a join, rows can tie and the ties are kept.
+        for (const char16_t *tied : {u"select top 64 sl from Inv_ItemList order by rq desc",
+                                      u"select top 1 i.sl from Inv_ItemList i, HP h where h.ID=i.HPID order by i.id"}) {
+            const TranslateResult r = t.translate(QStringView(tied), engine);
+            ASSERT_TRUE(r.ok) << r.error.toString().toStdString();
+            EXPECT_FALSE(r.sql.endsWith(QStringLiteral(" LIMIT 64"))) << r.sql.toStdString();
+            EXPECT_FALSE(r.sql.endsWith(QStringLiteral(" LIMIT 1"))) << r.sql.toStdString();
+        }
+    }
+}
+
 TEST(Translator, FailureCarriesPhaseAndPlaceAndNoSql)
 {
     Translator t(testCatalog());
