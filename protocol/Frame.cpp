@@ -247,9 +247,11 @@ qsizetype FrameReader::takeHeaderBytes(QByteArrayView bytes)
         fail(QStringLiteral("empty frame"));
         return -1;
     }
-    const qint64 limit = m_framesStarted == 0 && m_firstFrameLimit > 0
-                             ? std::min(m_firstFrameLimit, m_limits.maxFrameSize)
-                             : m_limits.maxFrameSize;
+    qint64 limit = m_framesStarted == 0 && m_firstFrameLimit > 0
+                       ? std::min(m_firstFrameLimit, m_limits.maxFrameSize)
+                       : m_limits.maxFrameSize;
+    if (m_frameCap > 0)
+        limit = std::min(limit, m_frameCap);
     ++m_framesStarted;
     if (qint64(length) > limit) {
         fail(QStringLiteral("%1 of %2 bytes is over the limit of %3 bytes")

@@ -58,6 +58,9 @@ public:
     // server takes no more than a hello from a peer it does not know yet). Set
     // before the first bytes are fed; later frames keep limits().maxFrameSize.
     void limitFirstFrame(qint64 maxSize) { m_firstFrameLimit = maxSize; }
+    // Holds every frame whose header has not been read yet to at most maxSize
+    // (a server's peer that has not logged in); 0 lifts it.
+    void capFrames(qint64 maxSize) { m_frameCap = maxSize; }
 
     // Adds received bytes. Returns false (and fails the reader) when a header
     // announces a frame over the limit, an empty frame, or when the bytes would
@@ -97,6 +100,7 @@ private:
     QList<QByteArray> m_complete;
     qint64 m_buffered = 0;
     qint64 m_firstFrameLimit = 0; // 0: the first frame has the common limit
+    qint64 m_frameCap = 0;        // 0: no cap below the common limit
     qint64 m_framesStarted = 0;
     QString m_error;
 };

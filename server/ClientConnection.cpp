@@ -212,6 +212,8 @@ void ClientConnection::handleHello(const protocol::Hello &hello)
     m_session->peerGone = [this] { return peerHasClosed(); };
     m_session->setAddress(m_socket->peerAddress().toString());
     m_session->setLoginRequired(requireLogin);
+    if (requireLogin)
+        m_reader.capFrames(kBeforeLoginFrameLimit);
     m_state = State::Ready;
     m_helloTimer.stop();
     m_context.events.add(QStringLiteral("%1 已连接：%2").arg(who, reply.objects.join(QStringLiteral(", "))));
@@ -243,6 +245,8 @@ void ClientConnection::handleCall(const protocol::Call &call)
                          QStringLiteral("server"));
     }
     m_inCall = false;
+    if (m_session->loginRequired() && m_session->user())
+        m_reader.capFrames(0);
     if (m_disconnectedInCall) {
         finish();
         return;

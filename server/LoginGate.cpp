@@ -122,8 +122,16 @@ CallResult loginFirst()
     return failure(kLoginFirst, kPhase);
 }
 
+// Cursors a session may hold before its login: the few lists of the login.
+constexpr int kCursorsBeforeLogin = 16;
+
 std::optional<CallResult> checkOpen(Session &session, RemoteObject object, const protocol::OpenArgs &args)
 {
+    const bool releases = args.release > 0 && session.cursor(args.release);
+    if (session.cursorCount() - (releases ? 1 : 0) >= kCursorsBeforeLogin) {
+        return failure(QStringLiteral("登录前最多打开 %1 个游标：请先关闭不用的数据集，或先登录").arg(kCursorsBeforeLogin),
+                       kPhase);
+    }
     const Provider *provider = object == RemoteObject::Business
                                    ? session.context().providers.find(object, args.dataset)
                                    : nullptr;

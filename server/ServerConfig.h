@@ -45,6 +45,9 @@ inline constexpr quint16 kDefaultPort = 6601;
 // A peer's first frame is its hello, a few hundred bytes: until it has been
 // read, nobody unknown can make the server hold more than this.
 inline constexpr qint64 kHelloFrameLimit = 64 * 1024;
+// Until a peer has logged in (RequireLogin=1) its calls are small: a login, a
+// statement on the account-set or user list, a look-up of the client versions.
+inline constexpr qint64 kBeforeLoginFrameLimit = 256 * 1024;
 
 enum class DatabaseMode {
     File,     // file databases; ConnectAct with a type other than 0 uses PostgreSQL

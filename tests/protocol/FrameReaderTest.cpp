@@ -145,6 +145,30 @@ TEST(FrameReader, FirstFrameHasItsOwnLimit)
     EXPECT_FALSE(after.feed(header(1001))) << "the common limit still holds";
 }
 
+// A cap below the common limit holds every frame whose header comes while it
+// is set (a peer that has not logged in); lifted, the common limit holds again.
+TEST(FrameReader, CappedFramesUntilTheCapIsLifted)
+{
+    FrameLimits limits;
+    limits.maxFrameSize = 1000;
+    const QByteArray medium = encodeFrame(QCborValue(QByteArray(300, 'm')));
+
+    FrameReader capped(limits);
+    capped.capFrames(200);
+    EXPECT_FALSE(capped.feed(medium));
+    EXPECT_TRUE(capped.error().contains(QStringLiteral("over the limit of 200 bytes"))) << capped.error().toStdString();
+
+    FrameReader lifted(limits);
+    lifted.capFrames(200);
+    ASSERT_TRUE(lifted.feed(encodeFrame(QCborValue(1))));
+    QCborValue value;
+    ASSERT_EQ(lifted.next(&value), FrameReader::Status::Frame);
+    lifted.capFrames(0);
+    ASSERT_TRUE(lifted.feed(medium)) << lifted.error().toStdString();
+    EXPECT_EQ(lifted.next(&value), FrameReader::Status::Frame);
+    EXPECT_FALSE(lifted.feed(header(1001))) << "the common limit still holds";
+}
+
 TEST(FrameReader, FrameOfExactlyTheLimitIsAccepted)
 {
     FrameLimits limits;

@@ -353,6 +353,41 @@ TEST_F(LoginGate, FailedLoginsAreAnsweredLaterForThatPeerOnly)
     EXPECT_EQ(readText(s_folder->logFile()).count(QStringLiteral("Se7ret")), 1);
 }
 
+// Tighter limits for a peer that has not logged in: small frames, few cursors.
+TEST_F(LoginGate, APeerThatHasNotLoggedInIsHeldToSmallLimits)
+{
+    const QString large = QStringLiteral("select ID, uCode, uName from AppUser where uCode = '%1'")
+                              .arg(QString(300 * 1024, QLatin1Char('x')));
+    auto stranger = anonymous();
+    ASSERT_TRUE(stranger);
+    const auto refused = stranger->call(openOf("pAppUser", large.toUtf8().constData()));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_FALSE(stranger->channel().isConnected()) << "a frame over the limit breaks the stream";
+
+    auto user = loggedIn(QStringLiteral("SYS"), QString());
+    ASSERT_TRUE(user);
+    const auto taken = user->call(openOf("pAppUser", large.toUtf8().constData()));
+    EXPECT_TRUE(taken.ok()) << taken.error.text.toStdString();
+
+    auto holder = anonymous();
+    ASSERT_TRUE(holder);
+    auto open = openOf("dspAccounts");
+    open.holdCursor = true;
+    int held = 0;
+    for (int i = 0; i < 40; ++i) {
+        const auto reply = holder->call(open);
+        if (!reply.ok()) {
+            EXPECT_EQ(reply.error.phase, QStringLiteral("login")) << reply.error.text.toStdString();
+            break;
+        }
+        ++held;
+    }
+    EXPECT_EQ(held, 16);
+    // Releasing one on the next open makes room for it.
+    open.release = 1;
+    EXPECT_TRUE(holder->call(open).ok());
+}
+
 TEST_F(LoginGate, LoginNeedsAnAccountSet)
 {
     Client client;
