@@ -38,6 +38,13 @@ struct ChangeApplier::InsertShape {
     std::shared_ptr<const QStringList> pieces;
     QList<int> written;  // packet fields bound, in order
     QList<int> readBack; // positions in m_savedFields the database decides
+    QString missingKey;  // the key the client assigns, when not written
+};
+
+// A shape as this applier uses it, with its statement once prepared.
+struct ChangeApplier::ShapeInUse {
+    std::shared_ptr<const InsertShape> shape;
+    std::shared_ptr<db::Statement> statement;
 };
 
 struct ChangeApplier::Outcome {
@@ -290,10 +297,16 @@ SharedShapes &sharedShapes()
 
 } // namespace
 
-const ChangeApplier::InsertShape &ChangeApplier::insertShape(const QList<int> &written)
+ChangeApplier::ShapeInUse &ChangeApplier::insertShape(const QList<int> &written)
 {
-    if (const auto found = m_insertShapes.constFind(written); found != m_insertShapes.constEnd())
-        return **found;
+    // Rows of a packet mostly write the same fields as the row before.
+    if (m_lastShape && m_lastWritten == written)
+        return *m_lastShape;
+    m_lastWritten = written;
+    if (const auto found = m_insertShapes.constFind(written); found != m_insertShapes.constEnd()) {
+        m_lastShape = *found;
+        return *m_lastShape;
+    }
     if (m_shapeKey.isEmpty()) {
         // Everything a shape depends on besides the fields written.
         m_shapeKey = QString::number(int(m_connection.traits().engine)) + u'|' + m_table.name;
@@ -308,7 +321,9 @@ const ChangeApplier::InsertShape &ChangeApplier::insertShape(const QList<int> &w
         shared = std::make_shared<const InsertShape>(buildInsertShape(written));
         sharedShapes().insert(key, shared);
     }
-    return **m_insertShapes.insert(written, shared);
+    m_lastShape = std::make_shared<ShapeInUse>(ShapeInUse{std::move(shared), nullptr});
+    m_insertShapes.insert(written, m_lastShape);
+    return *m_lastShape;
 }
 
 ChangeApplier::InsertShape ChangeApplier::buildInsertShape(const QList<int> &written) const
@@ -341,6 +356,7 @@ ChangeApplier::InsertShape ChangeApplier::buildInsertShape(const QList<int> &wri
         pieces << QStringLiteral(", ");
     pieces << QStringLiteral(")");
     shape.pieces = std::make_shared<const QStringList>(std::move(pieces));
+    shape.missingKey = missingAssignedKey(names);
     return shape;
 }
 
@@ -354,13 +370,10 @@ ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
     }
     if (written.isEmpty())
         return Outcome::failure(QStringLiteral("表 %1：新增的记录没有可保存的字段").arg(m_table.name));
-    QStringList names;
-    for (int i : written)
-        names << m_fields[i].column->name;
-    if (const QString key = missingAssignedKey(names); !key.isEmpty())
-        return Outcome::failure(QStringLiteral("表 %1：新增的记录没有关键字段 %2 的值").arg(m_table.name, key));
-
-    const InsertShape &shape = insertShape(written);
+    ShapeInUse &use = insertShape(written);
+    const InsertShape &shape = *use.shape;
+    if (!shape.missingKey.isEmpty())
+        return Outcome::failure(QStringLiteral("表 %1：新增的记录没有关键字段 %2 的值").arg(m_table.name, shape.missingKey));
     db::Row bound;
     bound.reserve(written.size());
     for (int i : written)
@@ -368,19 +381,24 @@ ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
     if (m_log && !m_log->admit(shape.pieces, bound))
         return Outcome::failure(QStringLiteral("Not Execute: 更新语句没有 SET 子句，已拒绝执行"));
     QString error;
-    const std::shared_ptr<db::Statement> statement = prepared(shape.sql, &error);
-    if (!statement)
+    if (!use.statement && !(use.statement = prepared(shape.sql, &error)))
         return Outcome::failure(error);
+    // Held here: a failure lets go of the statement everywhere else.
+    const std::shared_ptr<db::Statement> statement = use.statement;
     if (!statement->bindAll(bound))
         return Outcome::failure(statement->lastError().message);
+    const auto failedInsert = [&] {
+        use.statement.reset();
+        return failedRun(*statement);
+    };
     if (shape.readBack.isEmpty()) {
         if (!statement->execute())
-            return failedRun(*statement);
+            return failedInsert();
         return {true, {}, false, {}}; // saved as sent
     }
     const auto rows = statement->query();
     if (!rows)
-        return failedRun(*statement);
+        return failedInsert();
     Outcome outcome{true, {}, false, {}};
     if (rows->rowCount() != 1)
         return outcome;

@@ -68,12 +68,13 @@ private:
     struct Plan;
     struct Outcome;
     struct InsertShape;
+    struct ShapeInUse;
 
     Outcome deleteRow(const protocol::Row &old);
     Outcome modifyRow(const protocol::ModifiedRow &row);
     Outcome insertRow(const protocol::Row &values);
     QString missingAssignedKey(const QStringList &written) const;
-    const InsertShape &insertShape(const QList<int> &written);
+    ShapeInUse &insertShape(const QList<int> &written);
     InsertShape buildInsertShape(const QList<int> &written) const;
     bool decidedByDatabase(int field, const QList<int> &written) const;
     Outcome failedRun(db::Statement &statement);
@@ -91,7 +92,9 @@ private:
     StatementLog *m_log;
     QList<int> m_savedFields; // packet field indexes read back after saving
     QList<sql::RunColumn> m_savedColumns; // their types
-    QHash<QList<int>, std::shared_ptr<const InsertShape>> m_insertShapes; // by the fields written
+    QHash<QList<int>, std::shared_ptr<ShapeInUse>> m_insertShapes; // by the fields written
+    std::shared_ptr<ShapeInUse> m_lastShape; // the one the last row used
+    QList<int> m_lastWritten;
     QString m_shapeKey; // the fields and table, for shapes shared between appliers
 };
 
