@@ -6,7 +6,9 @@
 #include "client/core/views/DbMemo.h"
 #include "client/core/views/DbNumberEdit.h"
 
+#include <QBoxLayout>
 #include <QFormLayout>
+#include <QToolButton>
 #include <QTabWidget>
 
 namespace qv::client {
@@ -24,10 +26,23 @@ FieldForm::FieldForm(QTabWidget *tabs, const QString &firstPage, const QList<Fie
         if (!spec.objectName.isEmpty())
             control->setObjectName(spec.objectName);
         auto *layout = static_cast<QFormLayout *>(host->layout());
+        QWidget *cell = control;
+        if (spec.button) {
+            cell = new QWidget(host);
+            auto *row = new QHBoxLayout(cell);
+            row->setContentsMargins(0, 0, 0, 0);
+            control->setParent(cell);
+            row->addWidget(control, 1);
+            auto *button = new QToolButton(cell);
+            button->setText(QStringLiteral("..."));
+            button->setObjectName(spec.field + QStringLiteral("Button"));
+            QObject::connect(button, &QToolButton::clicked, button, spec.button);
+            row->addWidget(button);
+        }
         if (spec.editor == FieldEditor::Check)
-            layout->addRow(QString(), control);
+            layout->addRow(QString(), cell);
         else
-            layout->addRow(spec.caption, control);
+            layout->addRow(spec.caption, cell);
         m_controls.insert(spec.field.toUpper(), control);
         m_order << control;
     }

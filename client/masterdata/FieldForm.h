@@ -41,6 +41,8 @@ struct FieldSpec {
     FieldSpec &picking(DbButtonEdit::Picker run) { picker = std::move(run); return *this; }
     // Choice: stored values with their texts (a yes/no shown as two words).
     FieldSpec &choosing(const QList<LookupItem> &options) { choices = options; return *this; }
+    // A button beside the control (maintaining the list it offers).
+    FieldSpec &withButton(std::function<void()> run) { button = std::move(run); return *this; }
 
     QString field;
     QString caption;
@@ -54,6 +56,7 @@ struct FieldSpec {
     QStringList items;           // List: the texts offered
     QList<LookupItem> choices;   // Choice
     DbButtonEdit::Picker picker; // Button
+    std::function<void()> button;
 };
 
 class FieldForm {

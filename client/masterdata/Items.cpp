@@ -3,6 +3,7 @@
 #include "client/core/data/SqlText.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/core/util/DictionaryList.h"
+#include "client/core/views/DbComboBox.h"
 #include "client/masterdata/MasterData.h"
 #include "client/masterdata/MasterDataWindows.h"
 #include "client/masterdata/ParentPicker.h"
@@ -55,13 +56,15 @@ public:
     {
         setFields({
             field("BH", "货品编号"),
-            field("aHPLBMC", "货品类别", FieldEditor::Button).picking([this](DbButtonEdit &) -> std::optional<QString> {
-                pickCategory();
-                return std::nullopt;
-            }),
+            field("aHPLBMC", "货品类别", FieldEditor::Button)
+                .picking([this](DbButtonEdit &) -> std::optional<QString> {
+                    pickCategory();
+                    return std::nullopt;
+                })
+                .withButton([this] { runModal(createItemTypeWindow(this->session(), QString())); }),
             field("PM", "货品名称").named(QStringLiteral("RzDBEdit_Name")),
             field("GG", "货品规格"),
-            field("DW", "计量单位", FieldEditor::List).offering(unitNames(session)),
+            field("DW", "计量单位", FieldEditor::List).offering(unitNames(session)).withButton([this] { maintainUnits(); }),
             field("BARCODE", "条行码"),
             field("ZJM", "助 记 码"),
             field("JJ", "采购价格", FieldEditor::Number),
@@ -133,6 +136,23 @@ protected:
     }
 
 private:
+    void runModal(QWidget *created)
+    {
+        std::unique_ptr<QWidget> window(created);
+        auto *form = static_cast<FormWindow *>(window.get());
+        form->setParent(this, Qt::Dialog);
+        if (openWindowKeep(*form, this))
+            form->exec();
+    }
+
+    // The button beside 计量单位: the code lists, then the units again.
+    void maintainUnits()
+    {
+        runModal(createCodeListWindow(session(), QStringLiteral("office")));
+        if (auto *units = qobject_cast<DbComboBox *>(control(QStringLiteral("DW"))))
+            units->setItems(unitNames(session()));
+    }
+
     void pickCategory()
     {
         ParentPicker picker(session(), QStringLiteral("ItemType"), QString(), this);

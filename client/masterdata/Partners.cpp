@@ -51,7 +51,7 @@ public:
             field("BH", "编号"),
             field("MC", "简称").named(QStringLiteral("RzDBEdit_Name")),
             field("QC", "全称"),
-            field("DQID", "所属地区", FieldEditor::Lookup).listing(dq),
+            field("DQID", "所属地区", FieldEditor::Lookup).listing(dq).withButton([this] { maintainAreas(); }),
             field("LXR", "联系人"),
             field("DH", "电话"),
             field("CZ", "传真"),
@@ -73,6 +73,20 @@ public:
             return QStringLiteral("【供应商简称】|select MC from Gys where  MC= ") + quoted(fieldText(ds, QStringLiteral("MC")))
                    + QStringLiteral(" and id <> ") + QString::number(ds.fieldByName(u"ID")->asInteger());
         });
+    }
+
+    // The button beside 所属地区: the area register, then the list again.
+    void maintainAreas()
+    {
+        std::unique_ptr<QWidget> window(createAreaWindow(session(), QString()));
+        auto *areas = static_cast<FormWindow *>(window.get());
+        areas->setParent(this, Qt::Dialog);
+        if (openWindowKeep(*areas, this))
+            areas->exec();
+        if (DataSet *dq = session().data().dataSet(u"Dq")) {
+            dq->close();
+            dq->open();
+        }
     }
 
 protected:

@@ -14,6 +14,7 @@
 #include "client/core/views/ReconcileDialog.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -71,6 +72,24 @@ TEST_F(PartnerTest, ANewVendorTakesItsFullNameAndQuickCodeFromTheShortName)
     ASSERT_TRUE(editor->save(false));
     EXPECT_EQ(session->data().queryValue(QStringLiteral("select ZJM from GYS where MC = '南方办公用品'")).value.toString(),
               QStringLiteral("NFBGY"));
+}
+
+TEST_F(PartnerTest, TheButtonBesideTheAreaOpensTheAreaRegisterAndRefreshesTheList)
+{
+    RegisterList *list = open(createVendorWindow);
+    ASSERT_TRUE(list);
+    std::unique_ptr<RegisterEditor> editor = list->openEditor(u'A');
+    ASSERT_TRUE(editor);
+    auto *button = editor->findChild<QToolButton *>(QStringLiteral("DQIDButton"));
+    ASSERT_TRUE(button);
+    // An area added meanwhile shows in the list once the register closes.
+    exec(*session, QStringLiteral("insert into DQ (ID, MC, ParentCode) values (301, '西南地区', 1)"));
+    DialogCloser closer;
+    button->click();
+    EXPECT_EQ(closer.titles(), QStringList{QStringLiteral("地区资料")});
+    EXPECT_TRUE(session->data().dataSet(u"Dq")->locate(QStringLiteral("ID"), {301}));
+    editor->cancelEdit();
+    exec(*session, QStringLiteral("delete from DQ where ID = 301"));
 }
 
 TEST_F(PartnerTest, SearchBoxAndAreaTreeNarrowTheVendors)
