@@ -7,7 +7,9 @@
 //      server, and the same translated statement run in-process (S/R);
 //   2. 1000 documents of 20 lines saved as batches, and the same rows inserted
 //      in-process with prepared statements;
-//   3. 50 clients at once, each opening a dataset, 20 stock look-ups and one
+//   3. the stock of every item of a warehouse in one grouped statement,
+//      through the server and in-process;
+//   4. 50 clients at once, each opening a dataset, 20 stock look-ups and one
 //      change packet of 20 rows.
 // The data (1 000 000 ledger rows, 20 000 items, 20 warehouses, three years) is
 // generated in a temporary folder first. --quick uses a tenth of it.
@@ -26,6 +28,7 @@ void runFetch(Stage &stage, bool postgres, bool quick);
 void runApply(Stage &stage, bool postgres, bool quick);
 int g_documents = 0; // --documents N: a save run of its own length
 void runClients(Stage &stage);
+void runStock(Stage &stage, bool postgres, bool quick);
 
 void printTimings(const char *what, const Timings &t)
 {
@@ -48,6 +51,8 @@ bool runEngine(Stage &stage, bool postgres, bool quick, const QString &only)
         runFetch(stage, postgres, quick);
     if (wanted("apply"))
         runApply(stage, postgres, quick);
+    if (wanted("stock"))
+        runStock(stage, postgres, quick);
     if (wanted("clients"))
         runClients(stage);
     stage.stopServer();
@@ -85,6 +90,21 @@ void runApply(Stage &stage, bool postgres, bool quick)
     std::printf("  server processor time %.0f ms (%.3f ms a document)\n", apply.serverCpuMs,
                 apply.serverCpuMs / std::max(1, apply.documents));
 
+}
+
+void runStock(Stage &stage, bool postgres, bool quick)
+{
+    QString error;
+    const StockResult stock = stockWorkload(stage, postgres, quick ? 3 : 7, &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "stock: %s\n", qPrintable(error));
+        return;
+    }
+    std::printf("stock on hand of one warehouse, every item in one grouped statement (%lld items)\n",
+                static_cast<long long>(stock.items));
+    printTimings("through the server (S)", stock.server);
+    printTimings("in-process (R)", stock.raw);
+    std::printf("  ratio S/R at p50: %.2f\n", stock.server.percentile(50) / stock.raw.percentile(50));
 }
 
 void runClients(Stage &stage)

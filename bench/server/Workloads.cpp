@@ -281,6 +281,64 @@ ApplyResult applyWorkload(Stage &stage, bool postgres, int documents, QString *e
     return result;
 }
 
+StockResult stockWorkload(Stage &stage, bool postgres, int runs, QString *error)
+{
+    StockResult result;
+    protocol::Channel channel;
+    if (!connectClient(channel, stage.port(), error))
+        return result;
+    // The same text the client's stockQtyOfItems sends for a whole warehouse;
+    // the end of 2023-12-31 as a day number.
+    const QString statement = QStringLiteral("select hpid, sum(flag*sl) as qty From Inv_ItemList  where RQ <= "
+                                             "45291.9999884259 and CKID = %1 group by hpid")
+                                  .arg(kFirstWarehouse + 7);
+    const auto throughServer = [&]() -> qint64 {
+        protocol::OpenArgs open;
+        open.dataset = QStringLiteral("pTmp");
+        open.statement = statement;
+        open.packetSize = -1;
+        const auto reply = channel.request(protocol::RemoteObject::Business, open, kTimeoutMs);
+        if (!reply.ok()) {
+            *error = reply.error.describe();
+            return -1;
+        }
+        return reply->rows.size();
+    };
+    sql::Translator translator(sql::Catalog::fromSchema(schema::Schema::builtIn(), schema::Database::Business));
+    sql::RunError openError;
+    auto runner = sql::SqlRunner::open(rawDescriptor(stage, postgres), translator, &openError);
+    if (!runner) {
+        *error = openError.text();
+        return result;
+    }
+    const auto inProcess = [&]() -> qint64 {
+        sql::RunError runError;
+        const auto rows = runner->run(statement, &runError);
+        if (!rows) {
+            *error = runError.text();
+            return -1;
+        }
+        return rows->rows.size();
+    };
+    throughServer(); // warm both once
+    inProcess();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        result.items = throughServer();
+        result.server.samples << ms(timer);
+        timer.restart();
+        const qint64 raw = inProcess();
+        result.raw.samples << ms(timer);
+        if (result.items < 0 || raw != result.items) {
+            if (error->isEmpty())
+                *error = QStringLiteral("the server read %1 items, in-process %2").arg(result.items).arg(raw);
+            return result;
+        }
+    }
+    return result;
+}
+
 ConcurrencyResult concurrencyWorkload(Stage &stage, int clients, QString *error)
 {
     ConcurrencyResult result;

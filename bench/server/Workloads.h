@@ -36,6 +36,12 @@ struct ApplyResult {
     int failures = 0;
 };
 
+struct StockResult {
+    Timings server;
+    Timings raw;
+    qint64 items = 0; // items with a figure in the warehouse
+};
+
 struct ConcurrencyResult {
     int clients = 0;
     double wallMs = 0;
@@ -48,6 +54,9 @@ struct ConcurrencyResult {
 
 FetchResult fetchWorkload(Stage &stage, bool postgres, int runs, QString *error);
 ApplyResult applyWorkload(Stage &stage, bool postgres, int documents, QString *error);
+// The book quantities of every item of one warehouse at one date, in one
+// grouped statement (the client's stockQtyOfItems for a long list).
+StockResult stockWorkload(Stage &stage, bool postgres, int runs, QString *error);
 ConcurrencyResult concurrencyWorkload(Stage &stage, int clients, QString *error);
 
 } // namespace qv::bench
