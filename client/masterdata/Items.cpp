@@ -4,6 +4,7 @@
 #include "client/core/shell/ClientSession.h"
 #include "client/core/util/DictionaryList.h"
 #include "client/core/views/DbComboBox.h"
+#include "client/masterdata/ItemPictures.h"
 #include "client/masterdata/MasterData.h"
 #include "client/masterdata/MasterDataWindows.h"
 #include "client/masterdata/ParentPicker.h"
@@ -14,6 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QUrl>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +86,7 @@ public:
             field("IsProduct", "成品", FieldEditor::Check),
             field("BZ", "备    注"),
         });
+        buildPicturePanel();
         setRequiredFields(QStringLiteral("BH;PM;aHPLBMC;DW"));
         setIdTable(QStringLiteral("HP"));
         setDuplicateRule([](DataSet &ds) {
@@ -88,6 +94,36 @@ public:
                    + QStringLiteral(" and GG=") + quoted(fieldText(ds, QStringLiteral("GG"))) + QStringLiteral(" and id <> ")
                    + QString::number(ds.fieldByName(u"ID")->asInteger());
         });
+    }
+
+    // "上传": a picture for the item; stored at once for a saved item, after
+    // the save for a new one. False (with the message) for a file that is no
+    // picture.
+    bool uploadPicture(const QString &path)
+    {
+        ItemPicture picture = pictureFromFile(path);
+        if (picture.bytes.isEmpty()) {
+            QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("不支持图片格式！"));
+            return false;
+        }
+        m_picture = picture;
+        showPicture();
+        if (dataSet().state() == DataSetState::Insert)
+            return m_pending = true;
+        return storePicture();
+    }
+
+    // "清空": the item's picture goes, after the question.
+    bool clearPicture()
+    {
+        const qint64 id = dataSet().fieldByName(u"ID")->asInteger();
+        if (id <= 0 || QMessageBox::question(this, QStringLiteral("询问"), QStringLiteral("确实要删除图片吗？"),
+                                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+        m_picture = {};
+        m_pending = false;
+        showPicture();
+        return removeItemPicture(session(), id);
     }
 
     // The category picker's choice: the top node is no category.
@@ -121,6 +157,14 @@ protected:
             setFieldValue(ds, QStringLiteral("BARCODE"), GetQuickCode(value));
     }
 
+    // A picture chosen for a new item is stored once the item is saved.
+    void afterApply() override
+    {
+        if (m_pending)
+            storePicture();
+        m_pending = false;
+    }
+
     bool beforeSave(bool andNew) override
     {
         DataSet &ds = dataSet();
@@ -136,6 +180,81 @@ protected:
     }
 
 private:
+    void buildPicturePanel()
+    {
+        auto *page = new QWidget(this);
+        auto *layout = new QVBoxLayout(page);
+        m_pictureBox = new QLabel(page);
+        m_pictureBox->setMinimumSize(160, 160);
+        m_pictureBox->setFrameShape(QFrame::Box);
+        m_pictureBox->setScaledContents(true);
+        layout->addWidget(m_pictureBox, 1);
+        auto *row = new QHBoxLayout;
+        const struct {
+            const char *caption;
+            std::function<void()> run;
+        } buttons[] = {
+            {"上传", [this] {
+                 const QString path = QFileDialog::getOpenFileName(
+                     this, QString(), QString(), QStringLiteral("all(*.jpg *.jpeg *.bmp);;*.jpg *.jpeg;;*.bmp"));
+                 if (!path.isEmpty())
+                     uploadPicture(path);
+             }},
+            {"清空", [this] { clearPicture(); }},
+            {"放大", [this] { enlargePicture(); }},
+        };
+        for (const auto &b : buttons) {
+            auto *button = new QPushButton(QString::fromUtf8(b.caption), page);
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, b.run);
+            row->addWidget(button);
+        }
+        layout->addLayout(row);
+        pages()->addTab(page, QStringLiteral("图片"));
+        connect(&dataSet(), &DataSet::currentRowChanged, this, [this] { readPicture(); });
+    }
+
+    void readPicture()
+    {
+        m_pending = false;
+        m_picture = {};
+        if (dataSet().state() != DataSetState::Insert)
+            loadItemPicture(session(), dataSet().fieldByName(u"ID")->asInteger(), m_picture);
+        showPicture();
+    }
+
+    void showPicture()
+    {
+        const QImage image = shownImage(m_picture);
+        m_pictureBox->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    }
+
+    bool storePicture()
+    {
+        if (storeItemPicture(session(), dataSet().fieldByName(u"ID")->asInteger(), m_picture))
+            return true;
+        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("保存图片失败！"));
+        return false;
+    }
+
+    // "放大": the picture opened by the desktop's viewer from a file of its own.
+    void enlargePicture()
+    {
+        if (m_picture.bytes.isEmpty())
+            return;
+        const QString path = QDir::temp().filePath(QStringLiteral("temp") + m_picture.extension);
+        QFile::remove(path);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(m_picture.bytes) == m_picture.bytes.size()) {
+            file.close();
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        }
+    }
+
+    ItemPicture m_picture;
+    bool m_pending = false;
+    QLabel *m_pictureBox = nullptr;
+
     void runModal(QWidget *created)
     {
         std::unique_ptr<QWidget> window(created);

@@ -62,6 +62,8 @@ public:
     ClientSession &session() const { return m_session; }
     QWidget *control(const QString &field) const;
     QPushButton *button(const QString &objectName) const;
+    // The pages of the dialog, for a register that adds one of its own.
+    QTabWidget *pages() const { return m_tabs; }
 
 protected:
     DataSet *mainDataSet() const override { return &m_dataSet; }

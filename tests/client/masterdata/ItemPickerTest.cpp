@@ -6,9 +6,12 @@
 
 #include "client/core/dataset/DataSet.h"
 #include "client/masterdata/ItemPicker.h"
+#include "client/masterdata/ItemPictures.h"
 #include "client/masterdata/MasterData.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QTemporaryDir>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -125,6 +128,46 @@ TEST_F(ItemPickerTest, ResultModeHandsTheItemBack)
     EXPECT_TRUE(picker.isChosen());
     EXPECT_EQ(picker.chosenCode(), QStringLiteral("0001"));
     EXPECT_TRUE(picker.chosenText().startsWith(QStringLiteral("1|0001|中性笔|"))) << picker.chosenText().toStdString();
+}
+
+QByteArray imageBytes(const char *format)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+TEST_F(ItemPickerTest, AnItemKeepsOnePictureShownWhenItIsABitmapOrJpeg)
+{
+    const ItemPicture bitmap{imageBytes("BMP"), QStringLiteral(".bmp")};
+    ASSERT_TRUE(storeItemPicture(*session, 3, bitmap));
+    ASSERT_TRUE(storeItemPicture(*session, 3, bitmap)); // replaces, never adds
+    EXPECT_EQ(session->data().queryValue(QStringLiteral("select count(*) from hp_pict where ygid=3")).value.toInt(), 1);
+    ItemPicture read;
+    ASSERT_TRUE(loadItemPicture(*session, 3, read));
+    EXPECT_EQ(read.bytes, bitmap.bytes);
+    EXPECT_EQ(read.extension, QStringLiteral(".bmp"));
+    EXPECT_EQ(shownImage(read).size(), QSize(4, 3));
+
+    // A .jpeg file is kept but, as ever, not shown.
+    EXPECT_TRUE(shownImage({imageBytes("JPEG"), QStringLiteral(".jpeg")}).isNull());
+    EXPECT_FALSE(shownImage({imageBytes("JPEG"), QStringLiteral(".jpg")}).isNull());
+
+    ASSERT_TRUE(removeItemPicture(*session, 3));
+    ASSERT_TRUE(loadItemPicture(*session, 3, read));
+    EXPECT_TRUE(read.bytes.isEmpty());
+
+    // A file that is no picture is refused before anything is stored.
+    QTemporaryDir dir;
+    QFile text(dir.filePath(QStringLiteral("note.jpg")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_TRUE(pictureFromFile(text.fileName()).bytes.isEmpty());
 }
 
 } // namespace
