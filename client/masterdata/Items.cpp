@@ -2,6 +2,7 @@
 // dialog (TfrmItemEdit).
 #include "client/core/data/SqlText.h"
 #include "client/core/shell/ClientSession.h"
+#include "client/core/util/DeleteGuard.h"
 #include "client/core/util/DictionaryList.h"
 #include "client/core/views/DbComboBox.h"
 #include "client/masterdata/ItemPictures.h"
@@ -15,6 +16,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QStandardItem>
+#include <QTreeView>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -324,9 +329,46 @@ public:
                 m_condition->setText(text.isEmpty() ? QStringLiteral("所有") : text);
             }
         });
+        treeView()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(treeView(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) { categoryMenu(at); });
         auto *update = new QAction(QStringLiteral("更新助记码"), this);
         connect(update, &QAction::triggered, this, [this] { updateQuickCodes(); });
         toolBar()->addAction(update);
+    }
+
+    // The tree's pop-up: "新增类别" at the top level, "修改类别" renames,
+    // "删除类别" removes a category without sub-categories or items.
+    bool addCategory(const QString &name)
+    {
+        const auto next = session().data().nextTableId(QStringLiteral("Pub_ItemType"));
+        const bool ok = next && session().data().tryExecSql(QStringLiteral("insert into Pub_ItemType(ItemType,TypeName) values(")
+                                                             + QString::number(next.value) + u',' + quoted(name) + u')');
+        loadTree();
+        return ok;
+    }
+
+    bool renameCategory(const QString &key, const QString &name)
+    {
+        const bool ok = session().data().tryExecSql(QStringLiteral("update Pub_ItemType set TypeName=") + quoted(name)
+                                                    + QStringLiteral(" where ItemType=") + key);
+        loadTree();
+        return ok;
+    }
+
+    bool deleteCategory(const QString &key)
+    {
+        const QStandardItem *node = findNode(treeModel(), key);
+        if (!node)
+            return false;
+        if (node->hasChildren()) {
+            QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("有子节点，不能删除！"));
+            return false;
+        }
+        if (DeleteGuard(session().queries(), QStringLiteral("ItemType"), key, this))
+            return false;
+        const bool ok = session().data().tryExecSql(QStringLiteral("delete from  Pub_ItemType  where ItemType=") + key);
+        loadTree();
+        return ok;
     }
 
     // "更新助记码": every item's quick code again from its name.
@@ -379,6 +421,37 @@ protected:
     RegisterEditor *createEditor() override { return new ItemEdit(session(), *dataSet(), this); }
 
 private:
+    void categoryMenu(const QPoint &at)
+    {
+        const QModelIndex index = treeView()->indexAt(at);
+        const QString key = nodeKey(index);
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("新增类别"), this, [this] {
+            if (const QString name = askCategoryName(QString()); !name.isEmpty())
+                addCategory(name);
+        });
+        QAction *rename = menu.addAction(QStringLiteral("修改类别"), this, [this, key, index] {
+            if (const QString name = askCategoryName(index.data().toString()); !name.isEmpty())
+                renameCategory(key, name);
+        });
+        QAction *remove = menu.addAction(QStringLiteral("删除类别"), this, [this, key] { deleteCategory(key); });
+        rename->setEnabled(!key.isEmpty());
+        remove->setEnabled(!key.isEmpty());
+        menu.exec(treeView()->viewport()->mapToGlobal(at));
+    }
+
+    // The quick dialog "编辑商品类型".
+    QString askCategoryName(const QString &current)
+    {
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("编辑商品类型"));
+        dialog.setLabelText(QStringLiteral("类型名称"));
+        dialog.setTextValue(current);
+        dialog.setOkButtonText(QStringLiteral("确定(&O)"));
+        dialog.setCancelButtonText(QStringLiteral("取消(&C)"));
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
+    }
+
     QLineEdit *m_condition = nullptr;
     ItemConditionDialog *m_conditions = nullptr; // a child, kept while the list lives
 };
@@ -388,6 +461,24 @@ private:
 QWidget *createItemWindow(ClientSession &session, const QString &)
 {
     return new ItemList(session);
+}
+
+bool addItemCategory(QWidget *itemWindow, const QString &name)
+{
+    auto *list = dynamic_cast<ItemList *>(itemWindow);
+    return list && list->addCategory(name);
+}
+
+bool renameItemCategory(QWidget *itemWindow, const QString &key, const QString &name)
+{
+    auto *list = dynamic_cast<ItemList *>(itemWindow);
+    return list && list->renameCategory(key, name);
+}
+
+bool deleteItemCategory(QWidget *itemWindow, const QString &key)
+{
+    auto *list = dynamic_cast<ItemList *>(itemWindow);
+    return list && list->deleteCategory(key);
 }
 
 } // namespace qv::client

@@ -28,6 +28,12 @@ QWidget *createIncomeCategoryWindow(ClientSession &session, const QString &argum
 // The argument ("office", "erp", "hr", "kh") names the groups shown open.
 QWidget *createCodeListWindow(ClientSession &session, const QString &argument);    // TPub_ProjectFrm
 
+// The item list's category pop-up ("新增类别", "修改类别", "删除类别") on a
+// window made by createItemWindow; false when refused or failed.
+bool addItemCategory(QWidget *itemWindow, const QString &name);
+bool renameItemCategory(QWidget *itemWindow, const QString &key, const QString &name);
+bool deleteItemCategory(QWidget *itemWindow, const QString &key);
+
 // --- pickers -------------------------------------------------------------------
 // The pickers behind the named boxes of other windows ("RzButtonEdit_GYS",
 // "RzButtonEdit_KH", "RzButtonEdit_Dept"), added to the session's registry.

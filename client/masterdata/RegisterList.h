@@ -107,11 +107,12 @@ protected:
     virtual bool mayDelete();
     // Copies the chosen record into the results (ID, BH, MC by default).
     virtual void takeChoice();
+    // Reads the category tree again.
+    void loadTree();
 
 private:
     void buildActions();
     void buildLayout();
-    void loadTree();
     void treeClicked(const QModelIndex &index);
     void printGrid();
     void exportExcel();

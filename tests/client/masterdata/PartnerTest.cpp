@@ -14,6 +14,7 @@
 #include "client/core/views/ReconcileDialog.h"
 
 #include <QLineEdit>
+#include <QStandardItem>
 #include <QToolButton>
 #include <QPushButton>
 
@@ -158,6 +159,23 @@ TEST_F(PartnerTest, ANewItemsDefaultsFollowItsNumber)
     EXPECT_EQ(fieldText(ds, QStringLiteral("ZJM")), QStringLiteral("BGYPA"));
     editor->cancelEdit();
     EXPECT_EQ(ds.changeCount(), 0);
+}
+
+TEST_F(PartnerTest, TheItemTreesPopUpKeepsCategories)
+{
+    RegisterList *list = open(createItemWindow);
+    ASSERT_TRUE(list);
+    const qint64 next = session->data().queryValue(QStringLiteral("select max(ItemType) from Pub_ItemType")).value.toLongLong() + 1;
+    ASSERT_TRUE(addItemCategory(list, QStringLiteral("劳保用品")));
+    ASSERT_TRUE(findNode(list->treeModel(), QString::number(next)));
+    ASSERT_TRUE(renameItemCategory(list, QString::number(next), QStringLiteral("劳保")));
+    EXPECT_EQ(findNode(list->treeModel(), QString::number(next))->text(), QStringLiteral("劳保"));
+    boxes.expect(2);
+    EXPECT_FALSE(deleteItemCategory(list, QStringLiteral("1"))); // has sub-categories
+    EXPECT_FALSE(deleteItemCategory(list, QStringLiteral("8"))); // items use it
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("有子节点，不能删除！"), QStringLiteral("该数据已被引用,不能删除！")}));
+    EXPECT_TRUE(deleteItemCategory(list, QString::number(next)));
+    EXPECT_FALSE(findNode(list->treeModel(), QString::number(next)));
 }
 
 TEST_F(PartnerTest, PickersOfferOnlyRecordsInUse)
