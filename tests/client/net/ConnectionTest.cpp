@@ -73,6 +73,9 @@ class LiveServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The connection is what is tried here; the clock it calls needs a
+        // login where the server requires one.
+        m_server.setRequireLogin(false);
         if (!m_server.start()) {
             if (!m_server.skipReason().isEmpty())
                 GTEST_SKIP() << qPrintable(m_server.skipReason());

@@ -24,8 +24,8 @@ public:
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
 
-    // Whether the server checks logins ([Server] RequireLogin); off unless
-    // asked for, for fixtures that set up a session's user by hand.
+    // Whether the server checks logins ([Server] RequireLogin); on, as
+    // installed, unless a test turns it off.
     void setRequireLogin(bool required) { m_requireLogin = required; }
     bool requiresLogin() const { return m_requireLogin; }
     // Text for QvServer.ini, written before the server starts ([Server] Tls=1).
@@ -55,7 +55,7 @@ private:
     ServerAddress m_address;
     QString m_error;
     QString m_skip;
-    bool m_requireLogin = false;
+    bool m_requireLogin = true;
     QString m_serverIni;
 };
 
