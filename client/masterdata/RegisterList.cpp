@@ -6,6 +6,7 @@
 #include "client/core/util/Spreadsheet.h"
 #include "client/core/util/SqlScript.h"
 #include "client/core/views/DbGrid.h"
+#include "client/masterdata/ListFilter.h"
 #include "client/masterdata/MasterData.h"
 #include "client/masterdata/RegisterEditor.h"
 #include "client/masterdata/SearchDialogs.h"
@@ -65,6 +66,14 @@ void RegisterList::buildActions()
     table.setHandler(u"aPreview", [this] { close(); });
     table.setHandler(u"aSelect", [this] { choose(); });
     table.setHandler(u"aExit", [this] { m_selectMode ? reject() : (void)close(); });
+    table.setHandler(u"aFilter", [this] {
+        if (!m_dataSet) {
+            QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("未设置数据集!"));
+            return;
+        }
+        ListFilterDialog dialog(m_grid, this);
+        dialog.exec();
+    });
     table.setHandler(u"aSearch", [this] {
         FindDialog dialog(m_grid, m_lastFind, this);
         dialog.exec();
@@ -78,7 +87,7 @@ void RegisterList::buildLayout()
     layout->setContentsMargins(2, 2, 2, 2);
     m_toolBar = new QToolBar(this);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char *name : {"aNew", "aOpen", "aDelete", "aPrint", "aTotal", "aRefresh"})
+    for (const char *name : {"aNew", "aOpen", "aDelete", "aSearch", "aFilter", "aPrint", "aTotal", "aRefresh"})
         m_toolBar->addAction(actions().action(QString::fromLatin1(name)));
     auto *exportButton = new QToolButton(m_toolBar);
     exportButton->setText(QStringLiteral("导出"));
