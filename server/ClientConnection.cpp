@@ -261,7 +261,8 @@ void ClientConnection::handleCall(const protocol::Call &call)
     // The answer waits on a timer, and so does this client's next call; every
     // other client goes on being served meanwhile.
     m_replyHeld = true;
-    QTimer::singleShot(result.replyDelayMs, this, [this, reply] {
+    // Precise: a coarse timer may fire 5% early, and the delay is a promise.
+    QTimer::singleShot(result.replyDelayMs, Qt::PreciseTimer, this, [this, reply] {
         m_replyHeld = false;
         if (m_finished || m_state == State::Closing)
             return;

@@ -23,6 +23,7 @@ public:
     int failed(const QString &address, const QDateTime &now = QDateTime::currentDateTime());
     void succeeded(const QString &address) { m_failures.remove(address); }
     int failures(const QString &address) const { return m_failures.value(address).count; }
+    int addressCount() const { return int(m_failures.size()); }
 
 private:
     struct Failures {

@@ -7,6 +7,7 @@
 // a version-1 client is told to upgrade.
 #include "ServerHarness.h"
 
+#include "server/LoginThrottle.h"
 #include "server/ServerConfig.h"
 
 #include <QElapsedTimer>
@@ -431,6 +432,25 @@ TEST(LoginOptional, VersionOneIsServedAndNothingIsGated)
     const auto users = client.openAll(QStringLiteral("pAppUser"));
     ASSERT_TRUE(users.ok()) << users.error.text.toStdString();
     EXPECT_GE(fieldIndex(users->fields, QStringLiteral("uPassword")), 0);
+}
+
+TEST(LoginThrottleDelays, DoubleUpToHalfAMinutePerAddressAndStartAgain)
+{
+    server::LoginThrottle throttle;
+    const QDateTime t0(QDate(2024, 1, 15), QTime(9, 0));
+    QList<int> delays;
+    for (int i = 0; i < 9; ++i)
+        delays << throttle.failed(QStringLiteral("10.0.0.5"), t0.addSecs(i));
+    EXPECT_EQ(delays, (QList<int>{500, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+    EXPECT_EQ(throttle.failed(QStringLiteral("10.0.0.6"), t0), 500) << "another address is not slowed";
+    throttle.succeeded(QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(throttle.failed(QStringLiteral("10.0.0.5"), t0.addSecs(20)), 500) << "a success starts again";
+    EXPECT_EQ(throttle.failed(QStringLiteral("10.0.0.6"), t0.addSecs(16 * 60)), 500) << "so does a long pause";
+    // A flood of addresses does not grow without bound.
+    for (int i = 0; i < server::LoginThrottle::kMaxAddresses + 10; ++i)
+        throttle.failed(QStringLiteral("192.168.%1.%2").arg(i / 256).arg(i % 256), t0.addSecs(i));
+    EXPECT_LE(throttle.addressCount(), server::LoginThrottle::kMaxAddresses);
+    EXPECT_EQ(throttle.failures(QStringLiteral("192.168.16.9")), 1) << "the newest are kept";
 }
 
 TEST(LoginSetting, RequireLoginIsOnUnlessTheFileSaysOtherwise)
