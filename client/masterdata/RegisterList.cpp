@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,6 +129,7 @@ void RegisterList::buildLayout()
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({200, 800});
     layout->addWidget(m_splitter, 1);
+    m_grid->view()->installEventFilter(this);
     connect(m_grid->view(), &QTableView::doubleClicked, this, [this] {
         if (m_selectMode)
             choose();
@@ -324,6 +327,26 @@ void RegisterList::takeChoice()
     m_chosenId = fieldText(*m_dataSet, QStringLiteral("ID"));
     m_chosenCode = fieldText(*m_dataSet, QStringLiteral("BH"));
     m_chosenName = fieldText(*m_dataSet, QStringLiteral("MC"));
+}
+
+bool RegisterList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Delete) {
+                actions().trigger(u"aDelete");
+                return true;
+            }
+            if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+                QScrollBar *bar = m_grid->view()->horizontalScrollBar();
+                const int step = m_grid->view()->horizontalHeader()->defaultSectionSize();
+                bar->setValue(bar->value() + (key->key() == Qt::Key_Left ? -step : step));
+                return true;
+            }
+        }
+    }
+    return FormWindow::eventFilter(watched, event);
 }
 
 void RegisterList::closeEvent(QCloseEvent *event)

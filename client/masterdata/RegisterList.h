@@ -91,6 +91,8 @@ public:
 protected:
     DataSet *mainDataSet() const override { return m_dataSet; }
     void closeEvent(QCloseEvent *event) override;
+    // On the grid: Delete deletes, Left and Right scroll by a column.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The statement for the search box's text.
     virtual QString searchQuery(const QString &text) const = 0;

@@ -10,10 +10,13 @@
 #include "client/masterdata/MasterData.h"
 #include "client/masterdata/MasterDataWindows.h"
 #include "client/masterdata/PartnerWindows.h"
+#include "client/core/views/DbGrid.h"
 #include "client/masterdata/RegisterEditor.h"
 #include "client/core/views/ReconcileDialog.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTableView>
 #include <QStandardItem>
 #include <QToolButton>
 #include <QPushButton>
@@ -120,7 +123,9 @@ TEST_F(PartnerTest, TheWalkInCustomerIsNeverDeleted)
     ASSERT_TRUE(list);
     ASSERT_TRUE(list->dataSet()->locate(QStringLiteral("ID"), {1}));
     boxes.expect();
-    EXPECT_FALSE(list->deleteRecord());
+    // Delete pressed in the grid runs the delete action.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(list->grid()->view(), &press);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("散客不能删除！")});
     EXPECT_EQ(session->data().queryValue(QStringLiteral("select count(*) from KH where ID = 1")).value.toInt(), 1);
 }
