@@ -14,6 +14,7 @@
 #include "client/masterdata/RegisterEditor.h"
 #include "client/core/views/ReconcileDialog.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
@@ -115,6 +116,33 @@ TEST_F(PartnerTest, SearchBoxAndAreaTreeNarrowTheVendors)
     EXPECT_EQ(column(ds, "BH"), (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
     ASSERT_TRUE(list->openTreeNode(QString())); // the top node, whatever the box holds
     EXPECT_EQ(ds.recordCount(), all);
+}
+
+TEST_F(PartnerTest, AnEmptyListOffersNeitherEditNorDeleteAndCountsNothing)
+{
+    RegisterList *list = open(createVendorWindow);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->actions().action(u"aOpen")->isEnabled());
+    list->searchBox()->setText(QStringLiteral("没有这个供应商"));
+    ASSERT_TRUE(list->openDataSet());
+    EXPECT_TRUE(list->dataSet()->isEmpty());
+    EXPECT_FALSE(list->actions().action(u"aOpen")->isEnabled());
+    EXPECT_FALSE(list->actions().action(u"aDelete")->isEnabled());
+    EXPECT_EQ(list->totalsText(), QStringLiteral("总记录数 : 0\r\n\r\n期初应付款 : 0"));
+}
+
+TEST_F(PartnerTest, TotalsCountTheRowsAndSumTheShownNumbers)
+{
+    exec(*session, QStringLiteral("update ZH set QCJE = 1000.5 where ID = 1"));
+    exec(*session, QStringLiteral("update ZH set QCJE = 200 where ID = 2"));
+    RegisterList *list = open(createAccountWindow);
+    ASSERT_TRUE(list);
+    const int rows = list->dataSet()->recordCount();
+    const QString text = list->totalsText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("总记录数 : %1\r\n\r\n期初余额 : ").arg(rows))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1,200.5"))) << text.toStdString();
+    list->setTotalFields(QStringLiteral("EMPTY"));
+    EXPECT_EQ(list->totalsText(), QStringLiteral("总记录数 : %1").arg(rows));
 }
 
 TEST_F(PartnerTest, TheWalkInCustomerIsNeverDeleted)
