@@ -297,6 +297,9 @@ void ClientConnection::send(const protocol::Message &message)
                                                       QStringLiteral("server"))));
     }
     m_socket->write(frame);
+    // Out now rather than on the next turn of the event loop (two turns over
+    // TLS): a reply waits for nothing else.
+    m_socket->flush();
 }
 
 bool ClientConnection::peerHasClosed() const
