@@ -294,6 +294,7 @@ public:
         setDataSet(session.data().hp());
         setTableName(QStringLiteral("HP"));
         setDeleteGuardKind(QStringLiteral("HP"));
+        setRightsObject(QStringLiteral("mnuHp"));
         setTree(QStringLiteral("pItemType"), session.rights().categoryQuery,
                 {QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"), QStringLiteral("全部")});
         setColumns({{QStringLiteral("BH"), QStringLiteral("货品编号")},

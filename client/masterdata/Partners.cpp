@@ -199,6 +199,7 @@ VendorList::VendorList(ClientSession &session)
     setDataSet(session.data().dataSet(u"Gys"));
     setTableName(QStringLiteral("GYS"));
     setDeleteGuardKind(QStringLiteral("PUR"));
+    setRightsObject(QStringLiteral("mnuGys"));
     setColumns({{QStringLiteral("BH"), QStringLiteral("编号")},
                 {QStringLiteral("MC"), QStringLiteral("简称")},
                 {QStringLiteral("QC"), QStringLiteral("全称")},

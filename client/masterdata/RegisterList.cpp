@@ -167,6 +167,8 @@ LoadResult RegisterList::load()
         return LoadResult::failure(QStringLiteral("没有设置数据集！"));
     if (m_tableName.isEmpty())
         return LoadResult::failure(QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"));
+    if (!m_rightsObject.isEmpty())
+        checkRights(m_session.data(), m_session.rights(), m_rightsObject); // unknown rights allow nothing
     DataSetHooks hooks;
     hookDataSet(*m_dataSet, hooks);
     m_grid->setDataSet(m_dataSet);

@@ -58,6 +58,8 @@ public:
     void setTree(const QString &provider, const QString &sql, const TreeSource &source);
     // A caller picks a record: "选中退出" and "取消退出".
     void setSelectMode(bool on);
+    // The function object whose operation rights enable the toolbar ("mnuCk").
+    void setRightsObject(const QString &objectName) { m_rightsObject = objectName; }
 
     LoadResult load() override;
 
@@ -122,6 +124,7 @@ private:
     bool runQuery(const QString &sql);
 
     ClientSession &m_session;
+    QString m_rightsObject;
     QPointer<DataSet> m_dataSet;
     QList<ListColumn> m_columns;
     QString m_tableName;

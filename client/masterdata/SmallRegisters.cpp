@@ -23,6 +23,7 @@ QList<LookupItem> yesNo(const char *yes, const char *no)
 }
 
 struct SmallRegister {
+    QString rightsObject;
     QString kind;
     QString caption;
     QString dataSet;
@@ -74,6 +75,7 @@ public:
         setDataSet(session.data().dataSet(spec.dataSet));
         setTableName(spec.table);
         setDeleteGuardKind(spec.guardKind);
+        setRightsObject(spec.rightsObject);
         setSearchVisible(false);
         setColumns(spec.columns);
     }
@@ -96,7 +98,7 @@ void lookUpName(ClientSession &session, DataSet &ds, const QString &sql, const Q
 const SmallRegister &stockChangeTypes()
 {
     static const SmallRegister spec{
-        QStringLiteral("TfrmQtkcbdlx"), QStringLiteral("其它库存变动类型"), QStringLiteral("Qtkcbdlx"),
+        QStringLiteral("mnuQtkcbdlx"), QStringLiteral("TfrmQtkcbdlx"), QStringLiteral("其它库存变动类型"), QStringLiteral("Qtkcbdlx"),
         QStringLiteral("QTKCBDLX"), QStringLiteral("QTKCBDLX"),
         {{QStringLiteral("MC"), QStringLiteral("名称")}, {QStringLiteral("RKL"), QStringLiteral("出入库类别")},
          {QStringLiteral("THBZ"), QStringLiteral("退货标志")}},
@@ -116,7 +118,7 @@ const SmallRegister &stockChangeTypes()
 const SmallRegister &accounts()
 {
     static const SmallRegister spec{
-        QStringLiteral("TfrmArapZh"), QStringLiteral("帐户资料"), QStringLiteral("Zh"), QStringLiteral("ZH"), QString(),
+        QStringLiteral("mnuZh"), QStringLiteral("TfrmArapZh"), QStringLiteral("帐户资料"), QStringLiteral("Zh"), QStringLiteral("ZH"), QString(),
         {{QStringLiteral("MC"), QStringLiteral("帐户名称")}, {QStringLiteral("YHL"), QStringLiteral("类别")},
          {QStringLiteral("KHYH"), QStringLiteral("开户银行")}, {QStringLiteral("YHZH"), QStringLiteral("银行帐号")},
          {QStringLiteral("QCJE"), QStringLiteral("期初余额")}},
@@ -145,7 +147,7 @@ const SmallRegister &accounts()
 const SmallRegister &paymentMethods()
 {
     static const SmallRegister spec{
-        QStringLiteral("TfrmArapType"), QStringLiteral("收付款方式"), QStringLiteral("Sfkfs"), QStringLiteral("SFKFS"),
+        QStringLiteral("mnuSfkfs"), QStringLiteral("TfrmArapType"), QStringLiteral("收付款方式"), QStringLiteral("Sfkfs"), QStringLiteral("SFKFS"),
         QString(),
         {{QStringLiteral("MC"), QStringLiteral("名称")}, {QStringLiteral("aZHMC"), QStringLiteral("缺省帐户")}},
         [](ClientSession &) { return QString(); },
@@ -174,7 +176,7 @@ const SmallRegister &paymentMethods()
 const SmallRegister &incomeCategories()
 {
     static const SmallRegister spec{
-        QStringLiteral("TfrmArapZcLb"), QStringLiteral("收入支出类别"), QStringLiteral("Srzclb"), QStringLiteral("SRZCLB"),
+        QStringLiteral("mnuSrzclb"), QStringLiteral("TfrmArapZcLb"), QStringLiteral("收入支出类别"), QStringLiteral("Srzclb"), QStringLiteral("SRZCLB"),
         QString(),
         {{QStringLiteral("MC"), QStringLiteral("名称")}, {QStringLiteral("aSRL"), QStringLiteral("类别")},
          {QStringLiteral("BZ"), QStringLiteral("说明")}},

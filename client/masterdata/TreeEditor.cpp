@@ -129,6 +129,8 @@ LoadResult TreeEditor::load()
         return LoadResult::failure(m_dataSet->lastError().message.isEmpty() ? m_session.data().lastError()
                                                                              : m_dataSet->lastError().message);
     m_dataSet->fetchAll();
+    if (!m_rightsObject.isEmpty())
+        checkRights(m_session.data(), m_session.rights(), m_rightsObject); // unknown rights allow nothing
     DataSetHooks hooks;
     hooks.beforeInsert = [this](DataSet &) {
         m_rememberedKey.clear();

@@ -50,6 +50,8 @@ public:
     ~TreeEditor() override;
 
     void setSelectMode(bool on);
+    // The function object whose operation rights enable the toolbar ("mnuCk").
+    void setRightsObject(const QString &objectName) { m_rightsObject = objectName; }
     LoadResult load() override;
 
     // --- operations -----------------------------------------------------------
@@ -107,6 +109,7 @@ private:
     bool parentPicker();
 
     ClientSession &m_session;
+    QString m_rightsObject;
     TreeSpec m_spec;
     std::unique_ptr<DataSet> m_dataSet;
     QStandardItemModel m_treeModel;

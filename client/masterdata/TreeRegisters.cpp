@@ -89,6 +89,7 @@ public:
         : TreeEditor(QStringLiteral("TItemTypeFrm"), session, itemTypeSpec(session))
     {
         setWindowTitle(QStringLiteral("货品类别"));
+        setRightsObject(QStringLiteral("mnuHplb"));
     }
 
 protected:
@@ -129,6 +130,7 @@ public:
         , m_argument(argument.trimmed().toLower())
     {
         setWindowTitle(QStringLiteral("基本资料"));
+        setRightsObject(QStringLiteral("mnuProject"));
     }
 
     // The menu's argument names the groups shown open; the caption stays.
@@ -225,6 +227,7 @@ QWidget *createAreaWindow(ClientSession &session, const QString &)
 {
     auto *window = new TreeEditor(QStringLiteral("TfrmDq"), session, areaSpec());
     window->setWindowTitle(QStringLiteral("地区资料"));
+    window->setRightsObject(QStringLiteral("mnuDq"));
     return window;
 }
 
@@ -232,6 +235,7 @@ QWidget *createDepartWindow(ClientSession &session, const QString &)
 {
     auto *window = new TreeEditor(QStringLiteral("TDepartFrm"), session, departSpec(session));
     window->setWindowTitle(QStringLiteral("部门资料"));
+    window->setRightsObject(QStringLiteral("mnuBm"));
     return window;
 }
 

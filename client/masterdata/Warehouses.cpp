@@ -53,6 +53,7 @@ public:
         setDataSet(session.data().ck());
         setTableName(QStringLiteral("CK"));
         setDeleteGuardKind(QStringLiteral("CK"));
+        setRightsObject(QStringLiteral("mnuCk"));
         setSearchVisible(false);
         setColumns({{QStringLiteral("ID"), QStringLiteral("序号")},
                     {QStringLiteral("MC"), QStringLiteral("名称")},

@@ -145,6 +145,22 @@ TEST_F(PartnerTest, TotalsCountTheRowsAndSumTheShownNumbers)
     EXPECT_EQ(list->totalsText(), QStringLiteral("总记录数 : %1").arg(rows));
 }
 
+TEST_F(PartnerTest, TheToolbarFollowsTheUsersRightsOnTheRegister)
+{
+    exec(*session, QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, FuncItems) "
+                                  "values ('QV', 77, '9901', 'mnuCk', 'Delete,Print')"));
+    TGlobal &global = session->global();
+    global.userCode = QStringLiteral("U77");
+    global.groupList = QStringLiteral("(77)");
+    global.shareUserWithRights();
+    RegisterList *list = open(createStockCodeWindow);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->actions().action(u"aNew")->isEnabled());
+    EXPECT_TRUE(list->actions().action(u"aDelete")->isEnabled());
+    EXPECT_TRUE(list->actions().action(u"aOpen")->isEnabled());
+    exec(*session, QStringLiteral("delete from Sys_GroupFuncRight where UserGroupNo = 77"));
+}
+
 TEST_F(PartnerTest, TheWalkInCustomerIsNeverDeleted)
 {
     RegisterList *list = open(createCustomerWindow);
