@@ -434,6 +434,33 @@ TEST(LoginOptional, VersionOneIsServedAndNothingIsGated)
     EXPECT_GE(fieldIndex(users->fields, QStringLiteral("uPassword")), 0);
 }
 
+// The same checks on a server in PostgreSQL mode.
+TEST(LoginOnPostgres, CodeAndPasswordAreCheckedOnTheDatabaseServerToo)
+{
+    if (qEnvironmentVariableIsEmpty("QV_TEST_PG"))
+        GTEST_SKIP() << "QV_TEST_PG is not set";
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    PgAccountSet pg;
+    ASSERT_TRUE(pg.available());
+    folder.writeIni(QStringLiteral("[Server]\nDatabase=postgres\n") + pg.iniSection());
+    ServerProcess server;
+    ASSERT_TRUE(server.start(folder.path(), {QStringLiteral("--require-login"), QStringLiteral("1")}));
+    Client client;
+    ASSERT_TRUE(client.connect(server.port()));
+    ASSERT_EQ(client.connectAct(QStringLiteral("001"), 1), 0);
+    const auto users = client.call(openOf("pAppUser", "select ID, uCode, uName from AppUser"));
+    ASSERT_TRUE(users.ok()) << users.error.text.toStdString();
+    EXPECT_FALSE(client.call(openOf("pAppUser", "select uPassword from AppUser")).ok());
+    const auto wrong = client.call(protocol::LoginArgs{QStringLiteral("sys"), QStringLiteral("x")});
+    ASSERT_TRUE(wrong.ok()) << wrong.error.text.toStdString();
+    EXPECT_EQ(wrong->status, LoginStatus::WrongPassword);
+    const auto right = client.call(protocol::LoginArgs{QStringLiteral("sys"), QString()});
+    ASSERT_TRUE(right.ok() && right->loggedIn());
+    EXPECT_EQ(right->uCode, QStringLiteral("SYS"));
+    EXPECT_TRUE(client.call(openOf("pHp")).ok());
+}
+
 TEST(LoginThrottleDelays, DoubleUpToHalfAMinutePerAddressAndStartAgain)
 {
     server::LoginThrottle throttle;
