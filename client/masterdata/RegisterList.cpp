@@ -354,8 +354,10 @@ bool RegisterList::eventFilter(QObject *watched, QEvent *event)
 void RegisterList::closeEvent(QCloseEvent *event)
 {
     FormWindow::closeEvent(event);
-    if (event->isAccepted() && m_dataSet && !m_selectMode)
+    if (event->isAccepted() && m_dataSet && !m_selectMode) {
+        m_dataSet->clearFilter(); // the next window of this dataset starts unfiltered
         m_dataSet->close();
+    }
 }
 
 void RegisterList::printGrid()
