@@ -27,6 +27,10 @@ CallResult connectPostgres(Session &session)
         business.describe(db::ConnectionDescriptor::postgres(settings.conninfo()), settings.conninfo());
         protocol::ErrorInfo error;
         if (business.open(&error)) {
+            // A database without the account-set tables is no account set: the
+            // log says what to run, and the client hears -1, not 0 and a failing read.
+            if (refuseWithoutTables(session))
+                return success(protocol::IntegerReply{-1});
             session.setAccountNo(QString());
             return success(protocol::IntegerReply{0});
         }

@@ -1,6 +1,7 @@
 // QvServer: the application server.
 //
 //   QvServer [--headless] [--program-folder DIR] [--address A] [--port N] [--log-file PATH]
+//            [--require-login 0|1]
 //   QvServer [--program-folder DIR] --set-password
 //   QvServer [--program-folder DIR] --create-tables [--demo]
 //

@@ -24,7 +24,7 @@ DesktopShell::DesktopShell(ServerContext &context, QObject *parent)
 {
     context.linkPrompt = this;
     // One listener among others (a log file may follow the log as well).
-    m_logListener = context.statementLog.addListener([this](const QString &) { m_logChanged = true; });
+    m_logListener = context.statementLog.addListener([this](const QString &) { m_logChanged = true; }, false);
     context.events.setListener([this](const QString &line) { m_window->appendMessage(line); });
     connect(m_window.get(), &MainWindow::clearLogRequested, this, [this] { m_context.statementLog.clear(); });
     connect(m_window.get(), &MainWindow::closed, qApp, &QCoreApplication::quit);

@@ -284,7 +284,7 @@ TEST_F(PostgresSetup, TheReadmeStepsLeadToALogin)
 }
 
 // Enabled once ConnectAct in PostgreSQL mode checks for the tables.
-TEST_F(PostgresSetup, DISABLED_AnEmptyDatabaseAnswersConnectActWithMinusOneAndSaysWhatToRun)
+TEST_F(PostgresSetup, AnEmptyDatabaseAnswersConnectActWithMinusOneAndSaysWhatToRun)
 {
     ServerProcess server;
     ASSERT_TRUE(server.start(m_folder.path()));
