@@ -2,6 +2,12 @@
 
 #include "client/core/shell/ClientSession.h"
 
+#include "client/core/util/Spreadsheet.h"
+#include "client/core/util/SqlScript.h"
+#include "client/core/views/DbGrid.h"
+
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace qv::client {
@@ -36,6 +42,58 @@ bool setFieldValue(DataSet &dataSet, const QString &fieldName, const QVariant &v
 {
     Field *field = dataSet.fieldByName(fieldName);
     return field && field->setValue(value);
+}
+
+namespace {
+
+const char *const kNoRows = "没有数据,不能导出！";
+
+QString savePath(QWidget *parent, const QString &title, const QString &filter, const QString &extension)
+{
+    QString path = QFileDialog::getSaveFileName(parent, QString(), title, filter);
+    if (!path.isEmpty() && !path.endsWith(extension, Qt::CaseInsensitive))
+        path += extension;
+    return path;
+}
+
+} // namespace
+
+void exportGridToExcel(QWidget *parent, DbGrid *grid, const QString &title)
+{
+    DataSet *ds = grid ? grid->dataSet() : nullptr;
+    if (!ds || ds->isEmpty()) {
+        QMessageBox::information(parent, QStringLiteral("提示"), QString::fromUtf8(kNoRows));
+        return;
+    }
+    const QString path = savePath(parent, title, QStringLiteral("Excel(*.xlsx)"), QStringLiteral(".xlsx"));
+    if (!path.isEmpty())
+        GridToSpreadsheet(grid, path, parent);
+}
+
+void exportTableScript(QWidget *parent, ClientSession &session, DataSet &dataSet, const QString &table,
+                       const QString &title)
+{
+    if (table.isEmpty()) {
+        QMessageBox::information(parent, QStringLiteral("提示"), QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"));
+        return;
+    }
+    if (dataSet.isEmpty()) {
+        QMessageBox::information(parent, QStringLiteral("提示"), QString::fromUtf8(kNoRows));
+        return;
+    }
+    const QString path = savePath(parent, title, QStringLiteral("文本文件(*.txt)"), QStringLiteral(".txt"));
+    if (path.isEmpty())
+        return;
+    QStringList lines;
+    if (!TableInsertScript(session.queries(), dataSet, table, lines)) {
+        showError(parent, session.data().lastError());
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(lines.join(QStringLiteral("\r\n")).toUtf8()) < 0) {
+        showError(parent, QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!"));
+    }
 }
 
 void showError(QWidget *parent, const QString &text, const QString &caption)

@@ -10,6 +10,7 @@ namespace qv::client {
 
 class ClientSession;
 class DataSet;
+class DbGrid;
 
 // The next number of a register table: the largest key + 1, 1 for an empty
 // table, in the dialect of the account set's database kind. 0 when the
@@ -22,6 +23,13 @@ QString codeOfNumber(qint64 number);
 QString fieldText(const DataSet &dataSet, const QString &fieldName);
 // Sets a field of the current row when the dataset has it; false otherwise.
 bool setFieldValue(DataSet &dataSet, const QString &fieldName, const QVariant &value);
+
+// "导出为Excel": the grid as a workbook under a name the user gives.
+void exportGridToExcel(QWidget *parent, DbGrid *grid, const QString &title);
+// "导出为SQL文本": the whole table as statements ("delete from" and one
+// "insert into" per row) in a text file the user names.
+void exportTableScript(QWidget *parent, ClientSession &session, DataSet &dataSet, const QString &table,
+                       const QString &title);
 
 // Message boxes with the captions the registers use.
 void showError(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("提示"));

@@ -3,8 +3,6 @@
 #include "client/core/forms/StandardActions.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/core/util/DeleteGuard.h"
-#include "client/core/util/Spreadsheet.h"
-#include "client/core/util/SqlScript.h"
 #include "client/core/views/DbGrid.h"
 #include "client/masterdata/ListFilter.h"
 #include "client/masterdata/MasterData.h"
@@ -14,8 +12,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -31,12 +27,6 @@
 #include <QTreeView>
 
 namespace qv::client {
-
-namespace {
-
-const char *const kNoRows = "没有数据,不能导出！";
-
-} // namespace
 
 RegisterList::RegisterList(const QString &kind, ClientSession &session, QWidget *parent)
     : FormWindow(kind, parent)
@@ -369,41 +359,13 @@ void RegisterList::printGrid()
 
 void RegisterList::exportExcel()
 {
-    if (!m_dataSet || m_dataSet->isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("提示"), QString::fromUtf8(kNoRows));
-        return;
-    }
-    QString path = QFileDialog::getSaveFileName(this, QString(), windowTitle(), QStringLiteral("Excel(*.xlsx)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
-    GridToSpreadsheet(m_grid, path, this);
+    exportGridToExcel(this, m_grid, windowTitle());
 }
 
 void RegisterList::exportSql()
 {
-    if (!m_dataSet || m_dataSet->isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("提示"), QString::fromUtf8(kNoRows));
-        return;
-    }
-    QString path = QFileDialog::getSaveFileName(this, QString(), windowTitle(),
-                                                QStringLiteral("文本文件(*.txt)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
-        path += QStringLiteral(".txt");
-    QStringList lines;
-    if (!TableInsertScript(m_session.queries(), *m_dataSet, m_tableName, lines)) {
-        showError(this, m_session.data().lastError());
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        showError(this, QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!"));
-        return;
-    }
-    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    if (m_dataSet)
+        exportTableScript(this, m_session, *m_dataSet, m_tableName, windowTitle());
 }
 
 } // namespace qv::client

@@ -5,11 +5,14 @@
 #include "client/core/util/DeleteGuard.h"
 #include "client/core/views/DbGrid.h"
 #include "client/masterdata/MasterData.h"
+#include "client/masterdata/ListFilter.h"
 #include "client/masterdata/ParentPicker.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMessageBox>
+#include <QToolButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -61,6 +64,19 @@ void TreeEditor::buildActions()
              options.title = windowTitle();
              m_grid->printPreview(options);
          }},
+        {QStringLiteral("aSearch"), QStringLiteral("查找"), keys("Ctrl+F"), Right::None, browsing, [this] {
+             FindDialog dialog(m_grid, m_lastFind, this);
+             dialog.exec();
+             m_lastFind = dialog.options();
+         }},
+        {QStringLiteral("aFilter"), QStringLiteral("过滤"), {}, Right::None, browsing, [this] {
+             ListFilterDialog dialog(m_grid, this);
+             dialog.exec();
+         }},
+        {QStringLiteral("aExcel"), QStringLiteral("导出为Excel"), {}, Right::None, browsing,
+         [this] { exportGridToExcel(this, m_grid, windowTitle()); }},
+        {QStringLiteral("aSqlText"), QStringLiteral("导出为SQL文本"), {}, Right::None, browsing,
+         [this] { exportTableScript(this, m_session, *m_dataSet, m_spec.table, windowTitle()); }},
         {QStringLiteral("aSelect"), QStringLiteral("选中"), {}, Right::None,
          [](S s, R, WindowMode m) { return m == WindowMode::Select && !s.empty && !s.editing(); },
          [this] { choose(); }},
@@ -77,7 +93,17 @@ void TreeEditor::buildLayout()
     layout->setContentsMargins(2, 2, 2, 2);
     m_toolBar = new QToolBar(this);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char *name : {"aEdit", "aNew", "aSave", "aCancel", "aDelete", "aPrint", "aSelect", "aExit"})
+    for (const char *name : {"aEdit", "aNew", "aSave", "aCancel", "aDelete", "aSearch", "aFilter", "aPrint"})
+        m_toolBar->addAction(actions().action(QString::fromLatin1(name)));
+    auto *exportButton = new QToolButton(m_toolBar);
+    exportButton->setText(QStringLiteral("数据导出"));
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    auto *exportMenu = new QMenu(exportButton);
+    exportMenu->addAction(actions().action(u"aExcel"));
+    exportMenu->addAction(actions().action(u"aSqlText"));
+    exportButton->setMenu(exportMenu);
+    m_toolBar->addWidget(exportButton);
+    for (const char *name : {"aSelect", "aExit"})
         m_toolBar->addAction(actions().action(QString::fromLatin1(name)));
     layout->addWidget(m_toolBar);
     auto *splitter = new QSplitter(this);

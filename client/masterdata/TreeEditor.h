@@ -12,6 +12,7 @@
 #include "client/masterdata/FieldForm.h"
 #include "client/masterdata/NodeTree.h"
 #include "client/masterdata/RegisterList.h"
+#include "client/masterdata/SearchDialogs.h"
 
 #include <QStandardItemModel>
 
@@ -125,6 +126,7 @@ private:
     bool m_syncing = false;
     QString m_chosenId;
     QString m_chosenName;
+    FindOptions m_lastFind;
 };
 
 } // namespace qv::client
