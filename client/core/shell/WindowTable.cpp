@@ -1,6 +1,7 @@
 #include "client/core/shell/WindowTable.h"
 
 #include "client/core/shell/ShellWindows.h"
+#include "client/masterdata/MasterDataWindows.h"
 
 namespace qv::client {
 
@@ -35,18 +36,18 @@ const QList<MenuWindow> &menuWindows()
         {"mnuSystemSet",   Modal,   "TSystemSetFrm",     "",     nullptr},
         {"mnuAlert",       Command, "TfrmAlert",         "audit_office", showPendingFromMenu},
         // 基础资料
-        {"mnuBm",          Child,   "TDepartFrm",        "",     nullptr},
-        {"mnuDq",          Child,   "TfrmDq",            "",     nullptr},
-        {"mnuGys",         Child,   "TfrmVendCust",      "",     nullptr},
+        {"mnuBm",          Child,   "TDepartFrm",        "",     createDepartWindow},
+        {"mnuDq",          Child,   "TfrmDq",            "",     createAreaWindow},
+        {"mnuGys",         Child,   "TfrmVendCust",      "",     createVendorWindow},
         {"mnuYg",          Child,   "TfrmEemployee",     "",     nullptr},
-        {"mnuCk",          Child,   "TfrmStockCode",     "",     nullptr},
-        {"mnuHplb",        Child,   "TItemTypeFrm",      "",     nullptr},
-        {"mnuHp",          Child,   "TfrmHp",            "",     nullptr},
-        {"mnuQtkcbdlx",    Child,   "TfrmQtkcbdlx",      "",     nullptr},
-        {"mnuSrzclb",      Child,   "TfrmArapZcLb",      "",     nullptr},
-        {"mnuSfkfs",       Child,   "TfrmArapType",      "",     nullptr},
-        {"mnuZh",          Child,   "TfrmArapZh",        "",     nullptr},
-        {"mnuProject",     Modal,   "TPub_ProjectFrm",   "office", nullptr},
+        {"mnuCk",          Child,   "TfrmStockCode",     "",     createStockCodeWindow},
+        {"mnuHplb",        Child,   "TItemTypeFrm",      "",     createItemTypeWindow},
+        {"mnuHp",          Child,   "TfrmHp",            "",     createItemWindow},
+        {"mnuQtkcbdlx",    Child,   "TfrmQtkcbdlx",      "",     createStockChangeTypeWindow},
+        {"mnuSrzclb",      Child,   "TfrmArapZcLb",      "",     createIncomeCategoryWindow},
+        {"mnuSfkfs",       Child,   "TfrmArapType",      "",     createPaymentMethodWindow},
+        {"mnuZh",          Child,   "TfrmArapZh",        "",     createAccountWindow},
+        {"mnuProject",     Modal,   "TPub_ProjectFrm",   "office", createCodeListWindow},
         // 人事管理
         {"mnuYgdy",        Child,   "TfrmEemployee",     "",     nullptr},
         {"mnuYght",        Child,   "TRs_SingleFrm",     "员工合同管理", nullptr},
@@ -114,8 +115,9 @@ const QList<MenuWindow> &menuWindows()
 }
 // clang-format on
 
-void registerClientWindows(ClientSession &)
+void registerClientWindows(ClientSession &session)
 {
+    registerMasterDataWindows(session);
     // Drill-down windows: session.billWindows().addBillWindow("TfrmPurIn", ...);
     // list windows: session.billWindows().addListWindow("TfrmPurInWork", ...);
     // pickers: session.pickers().add("RzButtonEdit_Stock", ...).
