@@ -157,9 +157,9 @@ protected:
         if (value.isEmpty())
             return;
         if (f.name().compare(u"PM", Qt::CaseInsensitive) == 0 && fieldText(ds, QStringLiteral("ZJM")).isEmpty())
-            setFieldValue(ds, QStringLiteral("ZJM"), GetQuickCode(value));
+            setFieldValue(ds, QStringLiteral("ZJM"), getQuickCode(value));
         else if (f.name().compare(u"BH", Qt::CaseInsensitive) == 0 && fieldText(ds, QStringLiteral("BARCODE")).isEmpty())
-            setFieldValue(ds, QStringLiteral("BARCODE"), GetQuickCode(value));
+            setFieldValue(ds, QStringLiteral("BARCODE"), getQuickCode(value));
     }
 
     // A picture chosen for a new item is stored once the item is saved.
@@ -332,9 +332,7 @@ public:
         });
         treeView()->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(treeView(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) { categoryMenu(at); });
-        auto *update = new QAction(QStringLiteral("更新助记码"), this);
-        connect(update, &QAction::triggered, this, [this] { updateQuickCodes(); });
-        toolBar()->addAction(update);
+        addOtherAction(QStringLiteral("更新助记码"), [this] { updateQuickCodes(); });
     }
 
     // The tree's pop-up: "新增类别" at the top level, "修改类别" renames,
@@ -365,7 +363,7 @@ public:
             QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("有子节点，不能删除！"));
             return false;
         }
-        if (DeleteGuard(session().queries(), QStringLiteral("ItemType"), key, this))
+        if (deleteGuard(session().queries(), QStringLiteral("ItemType"), key, this))
             return false;
         const bool ok = session().data().tryExecSql(QStringLiteral("delete from  Pub_ItemType  where ItemType=") + key);
         loadTree();
@@ -379,7 +377,7 @@ public:
         const auto rows = session().data().selectRows(QStringLiteral("select id,PM from hp"));
         bool ok = bool(rows);
         for (const RowValues &row : rows.value) {
-            ok = session().data().tryExecSql(QStringLiteral("update hp set ZJM=") + quoted(GetQuickCode(row.value(1).toString()))
+            ok = session().data().tryExecSql(QStringLiteral("update hp set ZJM=") + quoted(getQuickCode(row.value(1).toString()))
                                              + QStringLiteral(" where id=") + row.value(0).toString())
                  && ok;
         }

@@ -5,6 +5,7 @@
 #include "client/core/util/Spreadsheet.h"
 #include "client/core/util/SqlScript.h"
 #include "client/core/views/DbGrid.h"
+#include "client/masterdata/GridFile.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -65,9 +66,29 @@ void exportGridToExcel(QWidget *parent, DbGrid *grid, const QString &title)
         QMessageBox::information(parent, QStringLiteral("提示"), QString::fromUtf8(kNoRows));
         return;
     }
+    QStringList filters;
+    for (const GridFileType &type : gridFileTypes())
+        filters << type.filter;
+    QString chosen = filters.first();
+    const QString path = QFileDialog::getSaveFileName(parent, QString(), title, filters.join(QStringLiteral(";;")), &chosen);
+    if (path.isEmpty())
+        return;
+    const GridFileType type = gridFileType(chosen);
+    QString error;
+    if (!writeGridFile(*grid, withExtension(path, type.extension), type.format, title, &error))
+        showError(parent, QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!"));
+}
+
+void exportGridToSpreadsheet(QWidget *parent, DbGrid *grid, const QString &title)
+{
+    DataSet *ds = grid ? grid->dataSet() : nullptr;
+    if (!ds || ds->isEmpty()) {
+        QMessageBox::information(parent, QStringLiteral("提示"), QString::fromUtf8(kNoRows));
+        return;
+    }
     const QString path = savePath(parent, title, QStringLiteral("Excel(*.xlsx)"), QStringLiteral(".xlsx"));
     if (!path.isEmpty())
-        GridToSpreadsheet(grid, path, parent);
+        gridToSpreadsheet(grid, path, parent);
 }
 
 void exportTableScript(QWidget *parent, ClientSession &session, DataSet &dataSet, const QString &table,
@@ -85,7 +106,7 @@ void exportTableScript(QWidget *parent, ClientSession &session, DataSet &dataSet
     if (path.isEmpty())
         return;
     QStringList lines;
-    if (!TableInsertScript(session.queries(), dataSet, table, lines)) {
+    if (!tableInsertScript(session.queries(), dataSet, table, lines)) {
         showError(parent, session.data().lastError());
         return;
     }

@@ -24,8 +24,11 @@ QString fieldText(const DataSet &dataSet, const QString &fieldName);
 // Sets a field of the current row when the dataset has it; false otherwise.
 bool setFieldValue(DataSet &dataSet, const QString &fieldName, const QVariant &value);
 
-// "导出为Excel": the grid as a workbook under a name the user gives.
+// "导出为Excel": the grid under a name the user gives, as a workbook, CSV,
+// a web page, rich text or plain text, as the user chooses.
 void exportGridToExcel(QWidget *parent, DbGrid *grid, const QString &title);
+// "导出为Excel2010": the grid as a workbook through the spreadsheet output.
+void exportGridToSpreadsheet(QWidget *parent, DbGrid *grid, const QString &title);
 // "导出为SQL文本": the whole table as statements ("delete from" and one
 // "insert into" per row) in a text file the user names.
 void exportTableScript(QWidget *parent, ClientSession &session, DataSet &dataSet, const QString &table,

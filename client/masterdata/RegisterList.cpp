@@ -86,9 +86,18 @@ void RegisterList::buildLayout()
     exportButton->setPopupMode(QToolButton::InstantPopup);
     auto *exportMenu = new QMenu(exportButton);
     exportMenu->addAction(QStringLiteral("导出为Excel"), this, [this] { exportExcel(); });
+    exportMenu->addAction(QStringLiteral("导出为Excel2010"), this,
+                          [this] { exportGridToSpreadsheet(this, m_grid, windowTitle()); });
     exportMenu->addAction(QStringLiteral("导出为SQL文本"), this, [this] { exportSql(); });
     exportButton->setMenu(exportMenu);
     m_toolBar->addWidget(exportButton);
+    auto *otherButton = new QToolButton(m_toolBar);
+    otherButton->setText(QStringLiteral("其他"));
+    otherButton->setPopupMode(QToolButton::InstantPopup);
+    m_otherMenu = new QMenu(otherButton);
+    otherButton->setMenu(m_otherMenu);
+    m_otherButton = m_toolBar->addWidget(otherButton);
+    m_otherButton->setVisible(false); // until a register fills the menu
     m_toolBar->addAction(actions().action(u"aSelect"));
     m_toolBar->addAction(actions().action(u"aExit"));
     actions().action(u"aSelect")->setVisible(false);
@@ -126,6 +135,13 @@ void RegisterList::buildLayout()
         else
             actions().trigger(u"aOpen");
     });
+}
+
+QAction *RegisterList::addOtherAction(const QString &caption, std::function<void()> run)
+{
+    QAction *action = m_otherMenu->addAction(caption, this, std::move(run));
+    m_otherButton->setVisible(true);
+    return action;
 }
 
 void RegisterList::setSearchVisible(bool on)
@@ -258,7 +274,7 @@ bool RegisterList::mayDelete()
 {
     if (m_guardKind.isEmpty())
         return true;
-    return !DeleteGuard(m_session.queries(), m_guardKind, fieldText(*m_dataSet, QStringLiteral("ID")), this);
+    return !deleteGuard(m_session.queries(), m_guardKind, fieldText(*m_dataSet, QStringLiteral("ID")), this);
 }
 
 bool RegisterList::deleteRecord()

@@ -15,9 +15,11 @@
 #include <QPointer>
 #include <QStandardItemModel>
 
+#include <functional>
 #include <memory>
 
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QToolBar;
 class QTreeView;
@@ -58,6 +60,9 @@ public:
     void setTree(const QString &provider, const QString &sql, const TreeSource &source);
     // A caller picks a record: "选中退出" and "取消退出".
     void setSelectMode(bool on);
+    // An entry of the "其他" button's menu; the button shows once it has one.
+    QAction *addOtherAction(const QString &caption, std::function<void()> run);
+    QMenu *otherMenu() const { return m_otherMenu; }
     // The function object whose operation rights enable the toolbar ("mnuCk").
     void setRightsObject(const QString &objectName) { m_rightsObject = objectName; }
 
@@ -137,6 +142,8 @@ private:
     QString m_chosenName;
 
     QToolBar *m_toolBar = nullptr;
+    QAction *m_otherButton = nullptr;
+    QMenu *m_otherMenu = nullptr;
     QWidget *m_searchBar = nullptr;
     QLineEdit *m_search = nullptr;
     QSplitter *m_splitter = nullptr;
