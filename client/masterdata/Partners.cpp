@@ -99,7 +99,7 @@ protected:
             if (fieldText(ds, QStringLiteral("QC")).isEmpty())
                 setFieldValue(ds, QStringLiteral("QC"), name);
             if (fieldText(ds, QStringLiteral("ZJM")).isEmpty())
-                setFieldValue(ds, QStringLiteral("ZJM"), GetQuickCode(name).trimmed());
+                setFieldValue(ds, QStringLiteral("ZJM"), getQuickCode(name).trimmed());
         } else if (f.name().compare(u"DQID", Qt::CaseInsensitive) == 0) {
             showAreaName(session(), ds);
         }

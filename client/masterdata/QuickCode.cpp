@@ -40,7 +40,7 @@ QChar quickCodeLetter(unsigned char first, unsigned char second)
     return QLatin1Char('V');
 }
 
-QString GetQuickCode(const QString &text)
+QString getQuickCode(const QString &text)
 {
     QString code;
     // Character by character, so one character without a GBK form (an emoji,

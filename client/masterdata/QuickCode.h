@@ -9,7 +9,7 @@ namespace qv::client {
 
 inline constexpr int kQuickCodeLength = 5;
 
-QString GetQuickCode(const QString &text);
+QString getQuickCode(const QString &text);
 
 // The initial of one character written in code page 936 as two bytes; "V" for
 // a pair outside the GB 2312 hanzi (punctuation, symbols, GBK extensions).

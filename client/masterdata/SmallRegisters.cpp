@@ -182,7 +182,7 @@ const SmallRegister &incomeCategories()
          {QStringLiteral("BZ"), QStringLiteral("说明")}},
         [](ClientSession &session) {
             return QStringLiteral(" select *,")
-                   + IifColumn(session.card().databaseKind, QStringLiteral("SRL"), QStringLiteral("收入类"),
+                   + iifColumn(session.card().databaseKind, QStringLiteral("SRL"), QStringLiteral("收入类"),
                                QStringLiteral("aSRL"), QStringLiteral("支出类"))
                    + QStringLiteral(" from Srzclb  order by BH");
         },

@@ -371,7 +371,7 @@ bool TreeEditor::deleteRecord()
         QMessageBox::critical(this, QStringLiteral("删除出错"), QStringLiteral("存在子节点，不能删除！"));
         return false;
     }
-    if (!m_spec.guardKind.isEmpty() && DeleteGuard(m_session.queries(), m_spec.guardKind, key, this))
+    if (!m_spec.guardKind.isEmpty() && deleteGuard(m_session.queries(), m_spec.guardKind, key, this))
         return false;
     if (!askYesNo(this, QStringLiteral("确定要删除吗?"), QStringLiteral("资料删除")))
         return false;

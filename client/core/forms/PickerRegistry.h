@@ -43,10 +43,5 @@ private:
 // object name. A box whose picker is not there does nothing; false then.
 bool onPickerButton(const PickerRegistry &registry, QLineEdit *box);
 
-// Older spellings, kept until every caller has moved over.
-inline bool OnPickerButton(const PickerRegistry &registry, QLineEdit *box)
-{
-    return onPickerButton(registry, box);
-}
 
 } // namespace qv::client

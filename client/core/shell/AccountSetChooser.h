@@ -53,7 +53,5 @@ private:
     bool m_updateTaken = false;
 };
 
-// The older name, kept until every caller has moved over.
-using TfrmZTLogin = AccountSetChooser;
 
 } // namespace qv::client

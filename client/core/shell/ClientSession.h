@@ -9,8 +9,8 @@
 #include "client/core/data/TDataBb.h"
 #include "client/core/rights/TGlobal.h"
 #include "client/core/shell/ClientSettings.h"
-#include "client/core/util/BillWindows.h"
-#include "client/core/util/PickerRegistry.h"
+#include "client/core/forms/BillWindows.h"
+#include "client/core/forms/PickerRegistry.h"
 #include "client/core/util/TDataQueryService.h"
 
 #include <QString>

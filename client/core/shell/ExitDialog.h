@@ -34,7 +34,5 @@ private:
     QPushButton *m_cancel;
 };
 
-// The older name, kept until every caller has moved over.
-using TfrmExit = ExitDialog;
 
 } // namespace qv::client

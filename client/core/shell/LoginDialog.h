@@ -66,7 +66,5 @@ private:
 // cannot be read.
 bool loadSampleData(ClientSession &session);
 
-// The older name, kept until every caller has moved over.
-using TfrmLogin = LoginDialog;
 
 } // namespace qv::client

@@ -63,8 +63,6 @@ public:
     void setTab(int mode, const QString &caption) override;
     void applyDefaultGeometry(QWidget *window) override;
     void runMenuItem(const QString &name) override;
-    // Older spelling, kept while callers move over.
-    void RunMenuItem(const QString &name) { runMenuItem(name); }
 
     // --- the desk ----------------------------------------------------------------
     // Creates the navigation desk (once, after the main window is shown).

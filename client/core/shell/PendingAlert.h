@@ -68,10 +68,5 @@ private:
 // and opens no window when nothing waits. An unknown kind shows
 // "提醒类型不正确！". Answers the window when one was opened.
 PendingAlert *showPending(ClientSession &session, const QString &alertKind, bool atStart);
-// The older name, kept until every caller has moved over.
-inline PendingAlert *ShowPending(ClientSession &session, const QString &alertKind, bool atStart)
-{
-    return showPending(session, alertKind, atStart);
-}
 
 } // namespace qv::client

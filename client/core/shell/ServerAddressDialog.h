@@ -40,7 +40,5 @@ private:
     bool m_dragging = false;
 };
 
-// The older name, kept until every caller has moved over.
-using TfrmServerAddress = ServerAddressDialog;
 
 } // namespace qv::client

@@ -40,14 +40,14 @@ bool StartUp::run()
 
     m_step = Step::ServerAddress;
     {
-        TfrmServerAddress address(m_session);
+        ServerAddressDialog address(m_session);
         if (exec(address) != QDialog::Accepted)
             return false;
     }
 
     m_step = Step::AccountSet;
     {
-        TfrmZTLogin chooser(m_session);
+        AccountSetChooser chooser(m_session);
         if (!chooser.shouldShow())
             return false;
         if (exec(chooser) != QDialog::Accepted || chooser.updateTaken())
@@ -56,7 +56,7 @@ bool StartUp::run()
 
     m_step = Step::Login;
     {
-        TfrmLogin login(m_session);
+        LoginDialog login(m_session);
         if (!login.shouldShow())
             return false;
         if (!login.prepare())
@@ -80,7 +80,7 @@ bool StartUp::run()
     m_main->createDesk();
     splash.hide();
 
-    ShowPending(m_session, QStringLiteral("audit_office"), true);
+    showPending(m_session, QStringLiteral("audit_office"), true);
     // From here on the application goes by the product's title: the task bar
     // and message boxes without a title of their own show it.
     QGuiApplication::setApplicationDisplayName(m_session.card().productTitle);

@@ -134,7 +134,7 @@ DeleteGuardResult checkDeleteGuard(QueryService &queries, const QString &table, 
     return {};
 }
 
-bool DeleteGuard(QueryService &queries, const QString &table, const QString &key, QWidget *messageParent)
+bool deleteGuard(QueryService &queries, const QString &table, const QString &key, QWidget *messageParent)
 {
     const DeleteGuardResult result = checkDeleteGuard(queries, table, key);
     switch (result.outcome) {

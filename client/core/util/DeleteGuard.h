@@ -43,7 +43,7 @@ DeleteGuardResult checkDeleteGuard(QueryService &queries, const QString &table, 
 // True when the deletion must stop, after showing why: no key
 // ("请选择网格内一条记录！"), the record is referenced (the table's message), or
 // the check failed (its error). Tables without a guard pass.
-bool DeleteGuard(QueryService &queries, const QString &table, const QString &key,
+bool deleteGuard(QueryService &queries, const QString &table, const QString &key,
                  QWidget *messageParent = nullptr);
 
 } // namespace qv::client

@@ -25,10 +25,5 @@ QString employeeNamesQuery(const QString &departmentNames);
 // The combo box's current text is kept.
 void fillDictionaryList(QComboBox *combo, QueryService &queries, const QString &departmentNames);
 
-// Older spellings, kept until every caller has moved over.
-inline void FillDictionaryList(QComboBox *combo, QueryService &queries, const QString &departmentNames)
-{
-    fillDictionaryList(combo, queries, departmentNames);
-}
 
 } // namespace qv::client

@@ -312,7 +312,7 @@ SpreadsheetResult writeSpreadsheet(const TextTable &table, const QString &path)
     return writeSpreadsheet(textCells(table), path);
 }
 
-bool GridToSpreadsheet(QTableView *grid, const QString &fileName, QWidget *messageParent)
+bool gridToSpreadsheet(QTableView *grid, const QString &fileName, QWidget *messageParent)
 {
     const SheetTable table = gridCells(grid);
     QString path = fileName;
@@ -338,9 +338,9 @@ bool GridToSpreadsheet(QTableView *grid, const QString &fileName, QWidget *messa
     return true;
 }
 
-bool GridToSpreadsheet(DbGrid *grid, const QString &fileName, QWidget *messageParent)
+bool gridToSpreadsheet(DbGrid *grid, const QString &fileName, QWidget *messageParent)
 {
-    return GridToSpreadsheet(grid ? grid->view() : nullptr, fileName, messageParent ? messageParent : grid);
+    return gridToSpreadsheet(grid ? grid->view() : nullptr, fileName, messageParent ? messageParent : grid);
 }
 
 } // namespace qv::client

@@ -63,7 +63,7 @@ SpreadsheetResult writeSpreadsheet(const TextTable &table, const QString &path);
 // The whole operation. Without a file name the workbook is opened with the
 // desktop's program; when none can open it the user sees
 // "Could not start Microsoft Excel!". A write failure shows its reason.
-bool GridToSpreadsheet(QTableView *grid, const QString &fileName, QWidget *messageParent = nullptr);
-bool GridToSpreadsheet(DbGrid *grid, const QString &fileName, QWidget *messageParent = nullptr);
+bool gridToSpreadsheet(QTableView *grid, const QString &fileName, QWidget *messageParent = nullptr);
+bool gridToSpreadsheet(DbGrid *grid, const QString &fileName, QWidget *messageParent = nullptr);
 
 } // namespace qv::client

@@ -33,15 +33,5 @@ bool tableInsertScript(QueryService &queries, DataSet &dataSet, const QString &t
 // One value as statement text, as the export writes it.
 QString scriptValue(const Field &field);
 
-// Older spellings, kept until every caller has moved over.
-inline QString IifColumn(int databaseKind, const QString &column, const QString &whenTrue,
-                         const QString &alias, const QString &otherwise)
-{
-    return iifColumn(databaseKind, column, whenTrue, alias, otherwise);
-}
-inline bool TableInsertScript(QueryService &queries, DataSet &dataSet, const QString &table, QStringList &lines)
-{
-    return tableInsertScript(queries, dataSet, table, lines);
-}
 
 } // namespace qv::client

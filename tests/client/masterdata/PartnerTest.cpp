@@ -258,7 +258,7 @@ TEST_F(PartnerTest, TheVendorBoxPickerWritesNameAndKey)
                 list->choose();
         }
     });
-    EXPECT_TRUE(OnPickerButton(session->pickers(), &box));
+    EXPECT_TRUE(onPickerButton(session->pickers(), &box));
     EXPECT_EQ(box.text(), QStringLiteral("佳美文具"));
     EXPECT_EQ(pickedKeys(box), QStringList{QStringLiteral("1")});
 }

@@ -17,7 +17,7 @@ class QuickCodeTest : public ::testing::TestWithParam<QuickCodeCase> {};
 TEST_P(QuickCodeTest, GivesInitialsCutToFive)
 {
     const QuickCodeCase c = GetParam();
-    EXPECT_EQ(GetQuickCode(QString::fromUtf8(c.text)).toStdString(), c.code) << c.text;
+    EXPECT_EQ(getQuickCode(QString::fromUtf8(c.text)).toStdString(), c.code) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

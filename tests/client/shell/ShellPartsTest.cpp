@@ -39,7 +39,7 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultHostBeforeAnythingElse)
 {
     ClientSession session(folder.path());
     ASSERT_FALSE(QFile::exists(ini()));
-    TfrmServerAddress address(session);
+    ServerAddressDialog address(session);
     EXPECT_EQ(address.addressBox()->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(common::IniFile(ini()).readString(u"login", u"hostname"), QStringLiteral("127.0.0.1"));
     // Nothing else was stored yet: the user box will start from "SYS".
@@ -60,7 +60,7 @@ TEST_F(SettingsTest, EverySharedDataSetHasTheReconcileDialog)
 TEST_F(SettingsTest, OkStoresTheTrimmedHost)
 {
     ClientSession session(folder.path());
-    TfrmServerAddress address(session);
+    ServerAddressDialog address(session);
     address.addressBox()->setText(QStringLiteral("  server7:6601 "));
     address.okButton()->click();
     EXPECT_EQ(address.result(), QDialog::Accepted);
@@ -85,7 +85,7 @@ TEST_F(SettingsTest, AHandWrittenHostOnAnotherSectionIsHonoured)
         ClientSettings settings(folder.path());
         EXPECT_EQ(settings.hostName(), QString::fromLatin1(c.host)) << c.file;
         ClientSession session(folder.path());
-        TfrmServerAddress address(session);
+        ServerAddressDialog address(session);
         EXPECT_EQ(address.addressBox()->text(), QString::fromLatin1(c.host)) << c.file;
     }
 }

@@ -38,13 +38,13 @@ struct Clerk {
     {
         QTimer::singleShot(0, dialog, [this, dialog] {
             seen << dialog->objectName();
-            if (auto *address = qobject_cast<TfrmServerAddress *>(dialog)) {
+            if (auto *address = qobject_cast<ServerAddressDialog *>(dialog)) {
                 EXPECT_EQ(address->addressBox()->text(), expectedHost);
                 address->okButton()->click();
-            } else if (auto *chooser = qobject_cast<TfrmZTLogin *>(dialog)) {
+            } else if (auto *chooser = qobject_cast<AccountSetChooser *>(dialog)) {
                 chooserRow = chooser->accounts()->fieldByName(u"AccountNo")->asString();
                 chooser->okButton()->click();
-            } else if (auto *login = qobject_cast<TfrmLogin *>(dialog)) {
+            } else if (auto *login = qobject_cast<LoginDialog *>(dialog)) {
                 userShown = login->userBox()->currentText();
                 login->passwordBox()->setText(password);
                 login->okButton()->click();
@@ -135,14 +135,14 @@ TEST_F(StartUpTest, AddressChooserLoginMainWindowAndEveryMenuItem)
     EXPECT_TRUE(dialogs.titles().contains(QStringLiteral("万年历")));
     // "系统提示" from the menu opens as a child with its tab ("全部关闭" above
     // closed the first one).
-    main->RunMenuItem(QStringLiteral("mnuAlert"));
+    main->runMenuItem(QStringLiteral("mnuAlert"));
     QApplication::processEvents();
     EXPECT_NE(main->childWindow(QStringLiteral("frmAlert")), nullptr);
     EXPECT_TRUE(main->tabStrip()->captions().contains(QStringLiteral("系统提示")));
     main->grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/main-window-alert.png"));
 
     // Leaving with a backup: the server writes it, the client lets go.
-    EXPECT_TRUE(main->handleExitChoice(TfrmExit::BackupAndExit));
+    EXPECT_TRUE(main->handleExitChoice(ExitDialog::BackupAndExit));
     QDirIterator backups(server().programFolder(), {QStringLiteral("*_备份数据.txt")}, QDir::Files,
                          QDirIterator::Subdirectories);
     EXPECT_TRUE(backups.hasNext());
@@ -182,7 +182,7 @@ TEST_F(StartUpTest, AServerThatIsNotThereIsNamedAndEndsTheStartUp)
     session->settings().setHostName(QStringLiteral("127.0.0.1:1"));
     MessageBoxWatcher boxes;
     boxes.expect();
-    TfrmZTLogin chooser(*session);
+    AccountSetChooser chooser(*session);
     EXPECT_FALSE(chooser.shouldShow());
     EXPECT_FALSE(chooser.okButton()->isEnabled());
     ASSERT_EQ(boxes.seen().size(), 1);
@@ -200,7 +200,7 @@ TEST_F(StartUpTest, TheChooserFindsTheRememberedAccountSet)
     for (const Case &c : {Case{"t02", "T02"}, Case{"001", "001"}, Case{"nope", "001"}, Case{"", "001"}}) {
         auto session = newSession();
         session->settings().setAccountSet(QString::fromLatin1(c.remembered));
-        TfrmZTLogin chooser(*session);
+        AccountSetChooser chooser(*session);
         ASSERT_TRUE(chooser.shouldShow());
         chooser.placeCursor();
         EXPECT_EQ(chooser.accounts()->fieldByName(u"AccountNo")->asString(), QString::fromLatin1(c.expected))

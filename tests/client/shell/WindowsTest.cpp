@@ -99,7 +99,7 @@ protected:
 
 TEST_F(WindowsTest, OneWindowPerKindBroughtToTheFrontFromMenuToolBarAndDesk)
 {
-    main->RunMenuItem(QStringLiteral("mnuBbCkkcHz"));
+    main->runMenuItem(QStringLiteral("mnuBbCkkcHz"));
     QWidget *ledger = main->childWindow(QStringLiteral("FrmRPTCkkcHz"));
     ASSERT_NE(ledger, nullptr);
     EXPECT_EQ(main->tabStrip()->captions(), (QStringList{"业务导航", "库存总帐"}));
@@ -130,8 +130,8 @@ TEST_F(WindowsTest, OneWindowPerKindBroughtToTheFrontFromMenuToolBarAndDesk)
 
 TEST_F(WindowsTest, StockTakingAndAdjustmentShareOneWindow)
 {
-    main->RunMenuItem(QStringLiteral("mnuKcpd"));
-    main->RunMenuItem(QStringLiteral("mnuKctz"));
+    main->runMenuItem(QStringLiteral("mnuKcpd"));
+    main->runMenuItem(QStringLiteral("mnuKctz"));
     auto *window = dynamic_cast<ProbeWindow *>(main->childWindow(QStringLiteral("FrmPdWork")));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->arguments, (QStringList{"KCPD", "KCTZ"}));
@@ -187,9 +187,9 @@ TEST_F(WindowsTest, WindowMenuKeepsTheDeskInPlace)
 
 TEST_F(WindowsTest, UnknownOrDisabledItemsDoNothing)
 {
-    main->RunMenuItem(QStringLiteral("mnuNoSuchThing"));
+    main->runMenuItem(QStringLiteral("mnuNoSuchThing"));
     main->menuAction(QStringLiteral("mnuBbCkkcHz"))->setEnabled(false);
-    main->RunMenuItem(QStringLiteral("mnuBbCkkcHz"));
+    main->runMenuItem(QStringLiteral("mnuBbCkkcHz"));
     main->desk()->picture(QStringLiteral("mnuBbCkkcHz"))->click();
     EXPECT_EQ(main->childCount(), 1);
 }
@@ -197,21 +197,21 @@ TEST_F(WindowsTest, UnknownOrDisabledItemsDoNothing)
 TEST_F(WindowsTest, KitWindowsTakeTheOpeningItemsTitleAndMissingOnesSaySo)
 {
     MessageBoxWatcher boxes;
-    main->RunMenuItem(QStringLiteral("mnuYgzj"));
+    main->runMenuItem(QStringLiteral("mnuYgzj"));
     QWidget *records = main->childWindow(QStringLiteral("Rs_SingleFrm"));
     ASSERT_TRUE(records);
     EXPECT_EQ(records->windowTitle(), QStringLiteral("员工证件管理")) << "the item 员工证照管理 opens 员工证件管理";
     EXPECT_EQ(main->tabStrip()->captions(), (QStringList{"业务导航", "员工证件管理"}));
 
     // The same kind from another item: one window, retitled, its tab renamed.
-    main->RunMenuItem(QStringLiteral("mnuYght"));
+    main->runMenuItem(QStringLiteral("mnuYght"));
     EXPECT_EQ(main->childWindow(QStringLiteral("Rs_SingleFrm")), records);
     EXPECT_EQ(records->windowTitle(), QStringLiteral("员工合同管理"));
     EXPECT_EQ(main->tabStrip()->captions(), (QStringList{"业务导航", "员工合同管理"}));
 
     // A window that cannot load says why and leaves nothing behind.
     boxes.expect();
-    main->RunMenuItem(QStringLiteral("mnuQj"));
+    main->runMenuItem(QStringLiteral("mnuQj"));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("打开数据集出错")});
     EXPECT_EQ(main->childWindow(QStringLiteral("Rs_Broken")), nullptr);
     EXPECT_EQ(main->childCount(), 2);
@@ -219,7 +219,7 @@ TEST_F(WindowsTest, KitWindowsTakeTheOpeningItemsTitleAndMissingOnesSaySo)
     // An item whose window is not part of the client yet says so.
     boxes.clear();
     boxes.expect();
-    main->RunMenuItem(QStringLiteral("mnuCgsq"));
+    main->runMenuItem(QStringLiteral("mnuCgsq"));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该功能尚未提供")});
 
     records->close();
@@ -317,14 +317,14 @@ TEST_F(WindowsTest, DeleteGuardFindsLineTableReferences)
         EXPECT_TRUE(session->data().runSql(query, *sql, true)) << table << ": " << session->data().lastError().toStdString();
         query->close();
     }
-    EXPECT_FALSE(DeleteGuard(session->queries(), QStringLiteral("HP"), QString::number(item)));
+    EXPECT_FALSE(deleteGuard(session->queries(), QStringLiteral("HP"), QString::number(item)));
 
     // An item used only in a line table is still found.
     exec(*session, QStringLiteral("delete from CGSH where RECID = 'guard'"));
     exec(*session, QStringLiteral("insert into CGSH (RECID, ZBID, HH, HPID, SL, DJ) values ('guard', 99999, 1, %1, 1, 1)")
                        .arg(item));
     boxes.expect();
-    EXPECT_TRUE(DeleteGuard(session->queries(), QStringLiteral("HP"), QString::number(item)));
+    EXPECT_TRUE(deleteGuard(session->queries(), QStringLiteral("HP"), QString::number(item)));
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("该数据已被引用,不能删除！"));
     exec(*session, QStringLiteral("delete from CGSH where RECID = 'guard'"));

@@ -1,4 +1,5 @@
-#include "client/core/util/BillWindows.h"
+#include "client/core/forms/BillWindows.h"
+#include "client/core/util/ListQueries.h"
 
 #include "client/core/dataset/MemoryDataSource.h"
 #include "tests/client/util/MessageBoxWatcher.h"

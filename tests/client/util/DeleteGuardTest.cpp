@@ -1,6 +1,6 @@
 #include "client/core/util/DeleteGuard.h"
 #include "client/core/util/DictionaryList.h"
-#include "client/core/util/PickerRegistry.h"
+#include "client/core/forms/PickerRegistry.h"
 
 #include "client/core/dataset/MemoryDataSource.h"
 #include "tests/client/util/MessageBoxWatcher.h"
@@ -61,7 +61,7 @@ TEST_F(GuardTest, AReferencedRecordIsKeptWithTheTablesMessage)
     MessageBoxWatcher boxes;
     answer = {{qint64(1)}};
     boxes.expect();
-    EXPECT_TRUE(DeleteGuard(queries, QStringLiteral("ck"), QStringLiteral("2")));
+    EXPECT_TRUE(deleteGuard(queries, QStringLiteral("ck"), QStringLiteral("2")));
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("仓库可能被单据引用,不能删除！"));
     EXPECT_EQ(boxes.seen()[0].title, QStringLiteral("资料删除失败"));
@@ -71,10 +71,10 @@ TEST_F(GuardTest, AReferencedRecordIsKeptWithTheTablesMessage)
 TEST_F(GuardTest, AnUnreferencedRecordMayGo)
 {
     MessageBoxWatcher boxes;
-    EXPECT_FALSE(DeleteGuard(queries, QStringLiteral("HPLB"), QStringLiteral("4")));
+    EXPECT_FALSE(deleteGuard(queries, QStringLiteral("HPLB"), QStringLiteral("4")));
     EXPECT_EQ(asked.size(), 1);
     // A table without a guard runs nothing.
-    EXPECT_FALSE(DeleteGuard(queries, QStringLiteral("ZH"), QStringLiteral("4")));
+    EXPECT_FALSE(deleteGuard(queries, QStringLiteral("ZH"), QStringLiteral("4")));
     EXPECT_EQ(asked.size(), 1);
 }
 
@@ -82,7 +82,7 @@ TEST_F(GuardTest, NoKeyStopsTheDeletion)
 {
     MessageBoxWatcher boxes;
     boxes.expect();
-    EXPECT_TRUE(DeleteGuard(queries, QStringLiteral("HP"), QStringLiteral("  ")));
+    EXPECT_TRUE(deleteGuard(queries, QStringLiteral("HP"), QStringLiteral("  ")));
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("请选择网格内一条记录！"));
     EXPECT_EQ(boxes.seen()[0].title, QStringLiteral("资料删除"));
@@ -100,7 +100,7 @@ TEST_F(GuardTest, AFailedCheckKeepsTheRecordAndSaysWhy)
 
     MessageBoxWatcher boxes;
     boxes.expect();
-    EXPECT_TRUE(DeleteGuard(queries, QStringLiteral("CK"), QStringLiteral("2"))) << "the deletion must stop";
+    EXPECT_TRUE(deleteGuard(queries, QStringLiteral("CK"), QStringLiteral("2"))) << "the deletion must stop";
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_TRUE(boxes.seen()[0].text.contains(QStringLiteral("与服务器的连接已断开")));
     EXPECT_EQ(boxes.seen()[0].title, QStringLiteral("资料删除失败"));
@@ -148,8 +148,8 @@ TEST_F(GuardTest, DictionaryListsFillByTheirName)
     answer = {{qint64(1)}, {qint64(2)}};
     QComboBox units;
     units.setObjectName(QStringLiteral("DW"));
-    FillDictionaryList(&units, queries, QString());
-    FillDictionaryList(&units, queries, QString());
+    fillDictionaryList(&units, queries, QString());
+    fillDictionaryList(&units, queries, QString());
     // The units are refilled every time.
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0], QStringLiteral(" select TypeName from Pub_Project  where ParentCode = "
@@ -157,15 +157,15 @@ TEST_F(GuardTest, DictionaryListsFillByTheirName)
 
     QComboBox nation;
     nation.setObjectName(QStringLiteral("MZ"));
-    FillDictionaryList(&nation, queries, QString());
-    FillDictionaryList(&nation, queries, QString());
+    fillDictionaryList(&nation, queries, QString());
+    fillDictionaryList(&nation, queries, QString());
     // Two entries are enough: the second drop-down asks nothing.
     EXPECT_EQ(asked.size(), 3);
     EXPECT_EQ(nation.count(), 2);
 
     QComboBox staff;
     staff.setObjectName(QStringLiteral("EMPLOYEE"));
-    FillDictionaryList(&staff, queries, QStringLiteral("'办公室','仓库'"));
+    fillDictionaryList(&staff, queries, QStringLiteral("'办公室','仓库'"));
     EXPECT_EQ(asked.last(), QStringLiteral(" select Y.XM   from YG Y, BM C  where   Y.BMID = C.ID  and C.MC in "
                                            "('办公室','仓库') order by Y.XM "));
 }
@@ -175,14 +175,14 @@ TEST(PickerRegistry, NamedBoxesRunTheirPicker)
     PickerRegistry registry;
     QLineEdit box;
     box.setObjectName(QStringLiteral("RzButtonEdit_Stock"));
-    EXPECT_FALSE(OnPickerButton(registry, &box)); // not there yet: nothing happens
+    EXPECT_FALSE(onPickerButton(registry, &box)); // not there yet: nothing happens
 
     registry.add(QStringLiteral("rzbuttonedit_stock"), [](QLineEdit &edit) {
         edit.setToolTip(QStringLiteral("1,3"));
         edit.setText(QStringLiteral("总仓,分仓"));
         return true;
     });
-    EXPECT_TRUE(OnPickerButton(registry, &box));
+    EXPECT_TRUE(onPickerButton(registry, &box));
     EXPECT_EQ(box.toolTip(), QStringLiteral("1,3"));
     EXPECT_EQ(box.text(), QStringLiteral("总仓,分仓"));
 }

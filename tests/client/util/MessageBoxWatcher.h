@@ -3,7 +3,7 @@
 //
 //   MessageBoxWatcher boxes;
 //   boxes.expect();                       // the next box is wanted; press its default
-//   DeleteGuard(queries, "HP", "");       // shows "请选择网格内一条记录！"
+//   deleteGuard(queries, "HP", "");       // shows "请选择网格内一条记录！"
 //   EXPECT_EQ(boxes.texts(), QStringList{"请选择网格内一条记录！"});
 #pragma once
 

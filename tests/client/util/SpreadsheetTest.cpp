@@ -208,7 +208,7 @@ TEST(Spreadsheet, NumbersAndDatesAreWrittenAsSuch)
     grid.setModel(&model);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("typed.xlsx"));
-    ASSERT_TRUE(GridToSpreadsheet(&grid, path));
+    ASSERT_TRUE(gridToSpreadsheet(&grid, path));
 
     const Sheet sheet = readSheet(path);
     struct Expected {
