@@ -1,6 +1,6 @@
 // Compaction and backup of the account set a client is connected to.
 #include "server/Backup.h"
-#include "server/Compaction.h"
+#include "db/Compaction.h"
 #include "server/Operations.h"
 #include "server/TableList.h"
 
@@ -28,7 +28,7 @@ CallResult compactDatabase(Session &session, RemoteObject, const protocol::Compa
     const QString path = business.filePath();
     session.closeBusiness();
     QString error;
-    if (!compactDatabaseFile(path, &error))
+    if (!db::compactDatabaseFile(path, &error))
         return failure(QStringLiteral("压缩数据库失败：%1").arg(error), kMaintenance);
     session.context().events.add(QStringLiteral("%1 压缩了 %2").arg(session.peer(), path));
     return success(protocol::IntegerReply{1});

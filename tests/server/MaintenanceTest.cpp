@@ -1,7 +1,7 @@
 #include "db/ConnectionFactory.h"
 #include "schema/builder/TemplateBuilder.h"
 #include "server/Backup.h"
-#include "server/Compaction.h"
+#include "db/Compaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +122,7 @@ TEST(Compaction, SwapsInACompactCopyAndLeavesNoWorkFiles)
     }
     const qint64 before = QFileInfo(path).size();
     QString error;
-    ASSERT_TRUE(server::compactDatabaseFile(path, &error)) << qPrintable(error);
+    ASSERT_TRUE(db::compactDatabaseFile(path, &error)) << qPrintable(error);
     EXPECT_LT(QFileInfo(path).size(), before);
     for (const char *work : {"QvData.$$$", "db1.mdb", "QvData.mdb-wal"})
         EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(work)))) << work;
@@ -139,7 +139,7 @@ TEST(Compaction, AMissingFileFailsAndTouchesNothing)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
     QString error;
-    EXPECT_FALSE(server::compactDatabaseFile(dir.filePath(QStringLiteral("QvData.mdb")), &error));
+    EXPECT_FALSE(db::compactDatabaseFile(dir.filePath(QStringLiteral("QvData.mdb")), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("QvData.mdb"))));
 }
