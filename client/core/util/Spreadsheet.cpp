@@ -3,6 +3,7 @@
 #include "client/core/dataset/DisplayFormat.h"
 #include "client/core/views/DataSetModel.h"
 #include "client/core/views/DbGrid.h"
+#include "client/core/views/XlsxWorkbook.h"
 
 #include <QAbstractProxyModel>
 #include <QDesktopServices>
@@ -180,59 +181,20 @@ SheetTable modelCells(QTableView *grid, QAbstractItemModel *model)
     return table;
 }
 
-// Owns the workbook and its formats (one per distinct format text); closing
-// writes the file.
-class Workbook {
-public:
-    explicit Workbook(const QString &path)
-        : m_book(workbook_new(QFile::encodeName(path).constData()))
-    {
-    }
-    ~Workbook()
-    {
-        if (m_book)
-            workbook_close(m_book);
-    }
-    Workbook(const Workbook &) = delete;
-    Workbook &operator=(const Workbook &) = delete;
 
-    lxw_workbook *get() const { return m_book; }
-    lxw_error close()
-    {
-        lxw_workbook *book = std::exchange(m_book, nullptr);
-        return book ? workbook_close(book) : LXW_ERROR_CREATING_XLSX_FILE;
-    }
-    lxw_format *format(const QString &pattern)
-    {
-        if (pattern.isEmpty())
-            return nullptr;
-        auto it = m_formats.find(pattern);
-        if (it != m_formats.end())
-            return *it;
-        lxw_format *f = workbook_add_format(m_book);
-        format_set_num_format(f, pattern.toUtf8().constData());
-        m_formats.insert(pattern, f);
-        return f;
-    }
-
-private:
-    lxw_workbook *m_book;
-    QHash<QString, lxw_format *> m_formats;
-};
-
-lxw_error writeCell(Workbook &book, lxw_worksheet *sheet, int row, int column, const SheetCell &cell)
+lxw_error writeCell(XlsxWorkbook &book, lxw_worksheet *sheet, int row, int column, const SheetCell &cell)
 {
     const lxw_row_t r = lxw_row_t(row);
     const lxw_col_t c = lxw_col_t(column);
     switch (cell.kind) {
     case SheetCell::Kind::Number:
-        return worksheet_write_number(sheet, r, c, cell.number, book.format(cell.format));
+        return worksheet_write_number(sheet, r, c, cell.number, book.numberFormat(cell.format));
     case SheetCell::Kind::Date: {
         const QDate day = cell.date.date();
         const QTime time = cell.date.time();
         lxw_datetime when{day.year(), day.month(), day.day(), time.hour(), time.minute(),
                           time.second() + time.msec() / 1000.0};
-        return worksheet_write_datetime(sheet, r, c, &when, book.format(cell.format));
+        return worksheet_write_datetime(sheet, r, c, &when, book.numberFormat(cell.format));
     }
     case SheetCell::Kind::Text:
         break;
@@ -284,7 +246,7 @@ SpreadsheetResult writeSpreadsheet(const SheetTable &table, const QString &path)
 {
     SpreadsheetResult result;
     result.path = path;
-    Workbook book(path);
+    XlsxWorkbook book(path);
     lxw_worksheet *sheet = book.get() ? workbook_add_worksheet(book.get(), nullptr) : nullptr;
     if (!sheet) {
         result.error = QStringLiteral("cannot create %1").arg(path);

@@ -1,6 +1,7 @@
 #include "client/core/views/XlsxExport.h"
 
 #include "client/core/dataset/DisplayFormat.h"
+#include "client/core/views/XlsxWorkbook.h"
 
 #include <QFile>
 #include <QHash>
@@ -13,48 +14,6 @@ namespace {
 
 constexpr int kMaxCellText = 32767; // the format's limit for one cell
 
-// Owns the workbook; closing writes the file.
-class Workbook {
-public:
-    explicit Workbook(const QString &path)
-        : m_book(workbook_new(QFile::encodeName(path).constData()))
-    {
-    }
-    ~Workbook()
-    {
-        if (m_book)
-            workbook_close(m_book);
-    }
-    Workbook(const Workbook &) = delete;
-    Workbook &operator=(const Workbook &) = delete;
-
-    lxw_workbook *get() const { return m_book; }
-    lxw_error close()
-    {
-        lxw_workbook *book = m_book;
-        m_book = nullptr;
-        return book ? workbook_close(book) : LXW_ERROR_CREATING_XLSX_FILE;
-    }
-
-    lxw_format *numberFormat(const QString &pattern, bool bold = false)
-    {
-        const QString key = pattern + (bold ? QStringLiteral("|b") : QString());
-        auto it = m_formats.find(key);
-        if (it != m_formats.end())
-            return *it;
-        lxw_format *f = workbook_add_format(m_book);
-        if (!pattern.isEmpty())
-            format_set_num_format(f, pattern.toUtf8().constData());
-        if (bold)
-            format_set_bold(f);
-        m_formats.insert(key, f);
-        return f;
-    }
-
-private:
-    lxw_workbook *m_book;
-    QHash<QString, lxw_format *> m_formats;
-};
 
 QString sheetName(const QString &title)
 {
@@ -73,14 +32,14 @@ QByteArray cellText(QString text)
     return text.toUtf8();
 }
 
-lxw_error writeNumber(Workbook &book, lxw_worksheet *sheet, int row, int col, double value,
+lxw_error writeNumber(XlsxWorkbook &book, lxw_worksheet *sheet, int row, int col, double value,
                       const QString &pattern, bool bold = false)
 {
     return worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), value,
                                   book.numberFormat(spreadsheetNumberFormat(pattern, value), bold));
 }
 
-lxw_error writeCell(Workbook &book, lxw_worksheet *sheet, int row, int col, DataSet &ds, int dataRow,
+lxw_error writeCell(XlsxWorkbook &book, lxw_worksheet *sheet, int row, int col, DataSet &ds, int dataRow,
                     const Field &field)
 {
     const QVariant v = ds.valueAt(dataRow, field);
@@ -131,7 +90,7 @@ ExportResult XlsxExport::write(const GridSnapshot &grid, const QString &path)
         return result;
     }
     DataSet &ds = *grid.dataSet;
-    Workbook book(path);
+    XlsxWorkbook book(path);
     if (!book.get()) {
         result.error = QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!");
         return result;
