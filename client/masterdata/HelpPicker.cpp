@@ -4,10 +4,13 @@
 #include "client/core/shell/ClientSession.h"
 #include "client/core/views/DbGrid.h"
 #include "client/masterdata/MasterData.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "client/masterdata/RegisterEditor.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 
@@ -16,18 +19,24 @@ namespace qv::client {
 HelpSpec supplierHelp()
 {
     // The quick-code box searches ZJM, the column vendors keep it in.
-    return {QStringLiteral("选择供应商"), QStringLiteral("pGys"),
+    HelpSpec spec{QStringLiteral("选择供应商"), QStringLiteral("pGys"),
             QStringLiteral(" select *,QMJE-YXJE as aSJJE  from GYS  where not ZT "), QStringLiteral(" order by BH"),
             {{QStringLiteral("编号"), QStringLiteral("%BH")}, {QStringLiteral("简称"), QStringLiteral("%MC")},
              {QStringLiteral("联系人"), QStringLiteral("%LXR")}, {QStringLiteral("助记码"), QStringLiteral("%ZJM")}},
             {{QStringLiteral("BH"), QStringLiteral("编号")}, {QStringLiteral("ZJM"), QStringLiteral("助记码")},
              {QStringLiteral("MC"), QStringLiteral("简称")}, {QStringLiteral("LXR"), QStringLiteral("联系人")},
-             {QStringLiteral("DH"), QStringLiteral("电话")}}};
+             {QStringLiteral("DH"), QStringLiteral("电话")}},
+        createVendorEditor,
+        // Orders and receipts name their vendor, as do the returns the
+        // register itself guards.
+        {QStringLiteral("PUR"),
+         {{QStringLiteral("CGDDZB"), QStringLiteral("GYSID")}, {QStringLiteral("CGSHZB"), QStringLiteral("GYSID")}}}};
+    return spec;
 }
 
 HelpSpec customerHelp()
 {
-    return {QStringLiteral("选择客户"), QStringLiteral("pKh"),
+    HelpSpec spec{QStringLiteral("选择客户"), QStringLiteral("pKh"),
             QStringLiteral(" select K.*,D.MC as aDQMC,K.QMJE-K.YXJE as aSJJE  from KH K inner join DQ D on K.DQID=D.ID  "
                            "where 1=1 and not K.ZT  "),
             QStringLiteral(" order by K.BH"),
@@ -35,7 +44,10 @@ HelpSpec customerHelp()
              {QStringLiteral("助记码"), QStringLiteral("%K.ZJM")}, {QStringLiteral("联系人"), QStringLiteral("%K.LXR")}},
             {{QStringLiteral("BH"), QStringLiteral("编号")}, {QStringLiteral("ZJM"), QStringLiteral("助记码")},
              {QStringLiteral("MC"), QStringLiteral("简称")}, {QStringLiteral("LXR"), QStringLiteral("联系人")},
-             {QStringLiteral("DH"), QStringLiteral("电话")}}};
+             {QStringLiteral("DH"), QStringLiteral("电话")}},
+        createCustomerEditor,
+        {QStringLiteral("Cust"), {}}};
+    return spec;
 }
 
 HelpPicker::HelpPicker(ClientSession &session, HelpSpec spec, QWidget *parent)
@@ -65,8 +77,25 @@ HelpPicker::HelpPicker(ClientSession &session, HelpSpec spec, QWidget *parent)
     m_grid->setReadOnly(true);
     layout->addWidget(m_grid, 1);
     auto *buttons = new QHBoxLayout;
+    if (m_spec.editor) {
+        m_editButtons = addPickerEditButtons(buttons, this);
+        connect(m_editButtons.add, &QPushButton::clicked, this, [this] {
+            runPickerEditor(m_spec.editor, m_session, *m_list, u'A', this);
+            updateButtons();
+            focusFirstBox();
+        });
+        connect(m_editButtons.modify, &QPushButton::clicked, this, [this] {
+            runPickerEditor(m_spec.editor, m_session, *m_list, u'M', this);
+            focusFirstBox();
+        });
+        connect(m_editButtons.remove, &QPushButton::clicked, this, [this] {
+            deleteRecord();
+            updateButtons();
+        });
+    }
     buttons->addStretch();
     auto *ok = new QPushButton(QStringLiteral("选中退出"), this);
+    m_choose = ok;
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -126,7 +155,41 @@ QString HelpPicker::filterText() const
 
 bool HelpPicker::search()
 {
-    return m_session.data().runSql(m_list.get(), m_spec.head + filterText() + m_spec.order, true);
+    const bool ok = m_session.data().runSql(m_list.get(), m_spec.head + filterText() + m_spec.order, true);
+    updateButtons();
+    return ok;
+}
+
+void HelpPicker::updateButtons()
+{
+    const bool rows = m_list->isActive() && !m_list->isEmpty();
+    m_choose->setEnabled(rows);
+    if (m_editButtons.modify) {
+        m_editButtons.modify->setEnabled(rows);
+        m_editButtons.remove->setEnabled(rows);
+    }
+}
+
+void HelpPicker::focusFirstBox()
+{
+    if (!m_boxes.isEmpty())
+        m_boxes.first()->setFocus();
+}
+
+std::unique_ptr<RegisterEditor> HelpPicker::openEditor(QChar mode)
+{
+    return openPickerEditor(m_spec.editor, m_session, *m_list, mode, this);
+}
+
+bool HelpPicker::deleteRecord()
+{
+    // The walk-in customer stands for every sale without a named customer.
+    if (m_spec.guard.kind.compare(u"Cust", Qt::CaseInsensitive) == 0 && !m_list->isEmpty()
+        && fieldText(*m_list, QStringLiteral("ID")) == u"1") {
+        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("散客不能删除！"));
+        return false;
+    }
+    return deletePickerRecord(m_session, *m_list, m_spec.guard, this);
 }
 
 bool HelpPicker::choose()

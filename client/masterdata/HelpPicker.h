@@ -6,6 +6,8 @@
 // are its configurations; partners out of use are never listed.
 #pragma once
 
+#include "client/masterdata/PickerEditing.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -13,6 +15,7 @@
 #include <memory>
 
 class QLineEdit;
+class QPushButton;
 
 namespace qv::client {
 
@@ -37,6 +40,8 @@ struct HelpSpec {
     QString order; // " order by BH"
     QList<HelpSearchBox> boxes;
     QList<HelpColumn> columns;
+    EditorFactory editor = nullptr; // the register's dialog of "增加"/"修改"
+    PickerGuard guard;              // what "删除" looks at first
 };
 
 class HelpPicker : public QDialog {
@@ -53,10 +58,17 @@ public:
 
     bool load();
     void setSearchText(int box, const QString &text);
+    QLineEdit *searchBox(int box) const { return m_boxes.value(box); }
+    const PickerEditButtons &editButtons() const { return m_editButtons; }
     // "查找": the boxes' condition, and the list read again.
     bool search();
     QString filterText() const;
     bool choose();
+    // "增加(&A)" ('A') and "修改(&E)" ('M'): the register's dialog on the list,
+    // loaded and not shown (the buttons show it modally).
+    std::unique_ptr<RegisterEditor> openEditor(QChar mode);
+    // "删除(&D)".
+    bool deleteRecord();
 
     bool isChosen() const { return m_chosen; }
     const QString &chosenId() const { return m_chosenId; }
@@ -65,6 +77,9 @@ public:
     DataSet &list() const { return *m_list; }
 
 private:
+    void focusFirstBox();
+    void updateButtons();
+
     ClientSession &m_session;
     HelpSpec m_spec;
     std::unique_ptr<DataSet> m_list;
@@ -73,6 +88,8 @@ private:
     QPointer<DataSet> m_target;
     QStringList m_targetFields;
     QStringList m_sourceFields;
+    PickerEditButtons m_editButtons;
+    QPushButton *m_choose = nullptr;
     bool m_resultMode = false;
     bool m_chosen = false;
     QString m_chosenId;

@@ -4,6 +4,8 @@
 #include "client/core/shell/ClientSession.h"
 #include "client/core/views/DbGrid.h"
 #include "client/masterdata/MasterData.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "client/masterdata/RegisterEditor.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -72,6 +74,20 @@ void ItemPicker::buildLayout()
     layout->addWidget(splitter, 1);
 
     auto *buttons = new QHBoxLayout;
+    m_editButtons = addPickerEditButtons(buttons, this);
+    connect(m_editButtons.add, &QPushButton::clicked, this, [this] {
+        runPickerEditor(createItemEditor, m_session, *m_items, u'A', this);
+        updateEditButtons();
+        m_search->setFocus();
+    });
+    connect(m_editButtons.modify, &QPushButton::clicked, this, [this] {
+        runPickerEditor(createItemEditor, m_session, *m_items, u'M', this);
+        m_search->setFocus();
+    });
+    connect(m_editButtons.remove, &QPushButton::clicked, this, [this] {
+        deleteRecord();
+        updateEditButtons();
+    });
     buttons->addStretch();
     const struct {
         const char *caption;
@@ -150,8 +166,39 @@ bool ItemPicker::load()
     m_stockGrid->setColumns({QStringLiteral("mc"), QStringLiteral("qty")});
     m_stockGrid->setColumnTitle(QStringLiteral("mc"), QStringLiteral("仓库名称"));
     m_stockGrid->setColumnTitle(QStringLiteral("qty"), QStringLiteral("数量"));
+    m_mayEditItems = TSystemFunctionRight::isSuperUser(m_session.rights().userCode)
+                     || m_session.rights().isObjectAllowed(u"mnuHp");
+    updateEditButtons();
     m_search->setFocus();
     return true;
+}
+
+void ItemPicker::updateEditButtons()
+{
+    const bool rows = m_items->isActive() && !m_items->isEmpty();
+    m_editButtons.add->setEnabled(m_mayEditItems);
+    m_editButtons.modify->setEnabled(m_mayEditItems && rows);
+    m_editButtons.remove->setEnabled(m_mayEditItems && rows);
+}
+
+std::unique_ptr<RegisterEditor> ItemPicker::openEditor(QChar mode)
+{
+    if (!m_mayEditItems)
+        return nullptr;
+    return openPickerEditor(createItemEditor, m_session, *m_items, mode, this);
+}
+
+bool ItemPicker::deleteRecord()
+{
+    if (!m_mayEditItems)
+        return false;
+    // Orders and receipts name their items, as do the documents the item
+    // register itself guards.
+    const PickerGuard guard{QStringLiteral("HP"), {{QStringLiteral("CGDD"), QStringLiteral("HPID")},
+                                                   {QStringLiteral("CGSH"), QStringLiteral("HPID")}}};
+    const bool deleted = deletePickerRecord(m_session, *m_items, guard, this);
+    showStock();
+    return deleted;
 }
 
 QString ItemPicker::listHead() const
@@ -174,6 +221,8 @@ QString ItemPicker::kindFilter() const
 bool ItemPicker::reload(const QString &sql)
 {
     const bool ok = m_session.data().runSql(m_items.get(), sql, true);
+    if (m_editButtons.add)
+        updateEditButtons();
     showStock();
     return ok;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "client/masterdata/NodeTree.h"
+#include "client/masterdata/PickerEditing.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -47,6 +48,12 @@ public:
     bool addToDocument();
     int addAllToDocument();
     bool choose();
+    // "增加(&A)" ('A') and "修改(&E)" ('M'): the item dialog on the list,
+    // loaded and not shown (the buttons show it modally).
+    std::unique_ptr<RegisterEditor> openEditor(QChar mode);
+    // "删除(&D)".
+    bool deleteRecord();
+    const PickerEditButtons &editButtons() const { return m_editButtons; }
 
     // --- results -------------------------------------------------------------------
     bool isChosen() const { return m_chosen; }
@@ -66,6 +73,7 @@ private:
     QString kindFilter() const;
     bool reload(const QString &sql);
     bool writeCurrent();
+    void updateEditButtons();
 
     ClientSession &m_session;
     QPointer<DataSet> m_target;
@@ -82,6 +90,8 @@ private:
     DbGrid *m_stockGrid = nullptr;
     QString m_stockBound; // the end of the server's date, read once
     QString m_categoryFilter;
+    PickerEditButtons m_editButtons;
+    bool m_mayEditItems = false; // the user's right to the item register
     bool m_resultMode = false;
     bool m_chosen = false;
     QString m_chosenId;

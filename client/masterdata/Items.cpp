@@ -457,6 +457,11 @@ private:
 
 } // namespace
 
+RegisterEditor *createItemEditor(ClientSession &session, DataSet &dataSet, QWidget *parent)
+{
+    return new ItemEdit(session, dataSet, parent);
+}
+
 QWidget *createItemWindow(ClientSession &session, const QString &)
 {
     return new ItemList(session);

@@ -11,7 +11,9 @@ class QWidget;
 namespace qv::client {
 
 class ClientSession;
+class DataSet;
 class FormWindow;
+class RegisterEditor;
 
 // --- the menu's windows (WindowFactory) ----------------------------------------
 QWidget *createStockCodeWindow(ClientSession &session, const QString &argument);   // TfrmStockCode
@@ -33,6 +35,12 @@ QWidget *createCodeListWindow(ClientSession &session, const QString &argument); 
 bool addItemCategory(QWidget *itemWindow, const QString &name);
 bool renameItemCategory(QWidget *itemWindow, const QString &key, const QString &name);
 bool deleteItemCategory(QWidget *itemWindow, const QString &key);
+
+// The registers' edit dialogs on a dataset of the register's table, for the
+// pickers' "增加(&A)" and "修改(&E)" (the caller sets the mode and loads).
+RegisterEditor *createVendorEditor(ClientSession &session, DataSet &dataSet, QWidget *parent);   // TfrmVendCustEdit
+RegisterEditor *createCustomerEditor(ClientSession &session, DataSet &dataSet, QWidget *parent); // TfrmCustomEdit
+RegisterEditor *createItemEditor(ClientSession &session, DataSet &dataSet, QWidget *parent);     // TfrmItemEdit
 
 // --- pickers -------------------------------------------------------------------
 // The pickers behind the named boxes of other windows ("RzButtonEdit_GYS",

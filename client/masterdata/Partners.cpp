@@ -305,6 +305,16 @@ RegisterEditor *CustomerList::createEditor()
     return new CustomEdit(session(), *dataSet(), this);
 }
 
+RegisterEditor *createVendorEditor(ClientSession &session, DataSet &dataSet, QWidget *parent)
+{
+    return new VendCustEdit(session, dataSet, parent);
+}
+
+RegisterEditor *createCustomerEditor(ClientSession &session, DataSet &dataSet, QWidget *parent)
+{
+    return new CustomEdit(session, dataSet, parent);
+}
+
 QWidget *createVendorWindow(ClientSession &session, const QString &)
 {
     return new VendorList(session);
