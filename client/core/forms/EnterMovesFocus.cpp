@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -60,6 +61,23 @@ private:
 };
 
 } // namespace
+
+bool handleFormKey(QWidget *form, QKeyEvent *event)
+{
+    if (isEnterKey(event)) {
+        QWidget *focus = form->focusWidget();
+        if (focus && !keepsEnter(focus)) {
+            focusNext(focus);
+            event->accept();
+            return true;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
 
 void installEnterMovesFocus(QWidget *form)
 {

@@ -13,5 +13,9 @@ bool isEnterKey(const QKeyEvent *event);
 bool keepsEnter(const QWidget *widget);
 // An event filter owned by the form, on every control it holds now.
 void installEnterMovesFocus(QWidget *form);
+// A form's own keys: Enter moves to the next control, and Esc in a window that
+// lives in the main window's frame is left alone (a child window is not a
+// dialog to the user and does not vanish from its frame). True when handled.
+bool handleFormKey(QWidget *form, QKeyEvent *event);
 
 } // namespace qv::client

@@ -111,21 +111,8 @@ void FormWindow::adoptDataSet(DataSet &dataSet)
 
 void FormWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (isEnterKey(event)) {
-        QWidget *focus = focusWidget();
-        if (focus && !keepsEnter(focus)) {
-            focusNextChild();
-            event->accept();
-            return;
-        }
-    }
-    // A child window is not a dialog to the user: Esc does not make it vanish
-    // from its frame.
-    if (event->key() == Qt::Key_Escape && qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!handleFormKey(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 bool FormWindow::isChildWindow() const

@@ -27,21 +27,8 @@ bool TFrmQvBase::isChildWindow() const
 
 void TFrmQvBase::keyPressEvent(QKeyEvent *event)
 {
-    if (isEnterKey(event)) {
-        QWidget *focus = focusWidget();
-        if (focus && !keepsEnter(focus)) {
-            focusNextChild();
-            event->accept();
-            return;
-        }
-    }
-    // A child window is not a dialog to the user: Esc does not make it vanish
-    // from its frame.
-    if (event->key() == Qt::Key_Escape && isChildWindow()) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!handleFormKey(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace qv::client
