@@ -5,6 +5,7 @@
 #include "client/core/util/DeleteGuard.h"
 #include "client/core/util/DictionaryList.h"
 #include "client/core/views/DbComboBox.h"
+#include "client/masterdata/ItemPictureWindow.h"
 #include "client/masterdata/ItemPictures.h"
 #include "client/masterdata/MasterData.h"
 #include "client/masterdata/MasterDataWindows.h"
@@ -20,10 +21,10 @@
 #include <QMenu>
 #include <QStandardItem>
 #include <QTreeView>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
-#include <QUrl>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,18 +244,7 @@ private:
     }
 
     // "放大": the picture opened by the desktop's viewer from a file of its own.
-    void enlargePicture()
-    {
-        if (m_picture.bytes.isEmpty())
-            return;
-        const QString path = QDir::temp().filePath(QStringLiteral("temp") + m_picture.extension);
-        QFile::remove(path);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(m_picture.bytes) == m_picture.bytes.size()) {
-            file.close();
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        }
-    }
+    void enlargePicture() { openPictureWithDesktop(m_picture); }
 
     ItemPicture m_picture;
     bool m_pending = false;
@@ -333,6 +323,11 @@ public:
         treeView()->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(treeView(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) { categoryMenu(at); });
         addOtherAction(QStringLiteral("更新助记码"), [this] { updateQuickCodes(); });
+        // The picture window follows the current item, by mouse or by key.
+        connect(dataSet(), &DataSet::currentRowChanged, this, [this] {
+            if (m_pictureWindow)
+                m_pictureWindow->showItem(currentItemId());
+        });
     }
 
     // The tree's pop-up: "新增类别" at the top level, "修改类别" renames,
@@ -387,6 +382,39 @@ public:
     }
 
 protected:
+    // The picture window lives while the list is the active window, and
+    // stays while the user works in the picture window itself.
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::WindowActivate)
+            showPictureWindow();
+        else if (e->type() == QEvent::WindowDeactivate)
+            dropPictureWindow();
+        return RegisterList::event(e);
+    }
+
+    void showEvent(QShowEvent *e) override
+    {
+        RegisterList::showEvent(e);
+        // Inside the main window the list is active with its sub-window.
+        auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (frame && frame->mdiArea() && !m_followsArea) {
+            m_followsArea = true;
+            connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow *active) {
+                if (active == frame)
+                    showPictureWindow();
+                else
+                    dropPictureWindow();
+            });
+        }
+    }
+
+    void hideEvent(QHideEvent *e) override
+    {
+        delete m_pictureWindow;
+        RegisterList::hideEvent(e);
+    }
+
     QString searchQuery(const QString &text) const override
     {
         QString sql = QStringLiteral(" select H.*, C.TypeName as aHPLBMC from HP H left join ") + session().rights().categorySource
@@ -420,6 +448,29 @@ protected:
     RegisterEditor *createEditor() override { return new ItemEdit(session(), *dataSet(), this); }
 
 private:
+    qint64 currentItemId() const
+    {
+        return dataSet() ? fieldText(*dataSet(), QStringLiteral("ID")).toLongLong() : 0;
+    }
+
+    void showPictureWindow()
+    {
+        if (!m_pictureWindow) {
+            m_pictureWindow = new ItemPictureWindow(session(), this);
+            const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+            if (screen)
+                m_pictureWindow->setGeometry(ItemPictureWindow::placement(screen->availableGeometry(), m_pictureWindow->size()));
+            m_pictureWindow->show();
+        }
+        m_pictureWindow->showItem(currentItemId());
+    }
+
+    void dropPictureWindow()
+    {
+        if (m_pictureWindow && QApplication::activeWindow() != m_pictureWindow)
+            delete m_pictureWindow;
+    }
+
     void categoryMenu(const QPoint &at)
     {
         const QModelIndex index = treeView()->indexAt(at);
@@ -451,6 +502,8 @@ private:
         return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
     }
 
+    QPointer<ItemPictureWindow> m_pictureWindow;
+    bool m_followsArea = false;
     QLineEdit *m_condition = nullptr;
     ItemConditionDialog *m_conditions = nullptr; // a child, kept while the list lives
 };
