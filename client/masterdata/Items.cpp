@@ -403,6 +403,8 @@ protected:
             connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow *active) {
                 if (active == frame)
                     showPictureWindow();
+                else if (active)
+                    delete m_pictureWindow; // the user went on to another window of the main area
                 else
                     dropPictureWindow();
             });

@@ -14,6 +14,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 
@@ -113,8 +115,35 @@ TEST_F(ItemPictureWindowTest, FollowsTheCurrentItemWhileTheListIsActive)
     send(list, QEvent::WindowActivate);
     picture = list->findChild<ItemPictureWindow *>();
     ASSERT_TRUE(picture);
+    // The user clicking into the picture window keeps it.
+    QApplication::setActiveWindow(picture);
+    ASSERT_EQ(QApplication::activeWindow(), picture.data());
+    send(list, QEvent::WindowDeactivate);
+    EXPECT_TRUE(picture);
     list->hide(); // closing the list ends it too
     EXPECT_FALSE(picture);
+}
+
+// In the main window's area the list is active with its sub-window.
+TEST_F(ItemPictureWindowTest, InTheMainAreaItFollowsTheActiveSubWindow)
+{
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto *list = qobject_cast<RegisterList *>(createItemWindow(*session, QString()));
+    ASSERT_TRUE(list && list->load().ok);
+    QMdiSubWindow *listFrame = area.addSubWindow(list);
+    QMdiSubWindow *otherFrame = area.addSubWindow(new QWidget);
+    area.show();
+    listFrame->show();
+    otherFrame->show();
+    QApplication::processEvents();
+    area.setActiveSubWindow(listFrame);
+    QPointer<ItemPictureWindow> picture = list->findChild<ItemPictureWindow *>();
+    ASSERT_TRUE(picture);
+    area.setActiveSubWindow(otherFrame);
+    EXPECT_FALSE(picture);
+    area.setActiveSubWindow(listFrame);
+    EXPECT_TRUE(list->findChild<ItemPictureWindow *>());
 }
 
 TEST_F(ItemPictureWindowTest, PicturesOfThePickersAndTheListToolbar)
