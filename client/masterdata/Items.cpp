@@ -2,6 +2,7 @@
 // dialog (TfrmItemEdit).
 #include "client/core/data/SqlText.h"
 #include "client/core/shell/ClientSession.h"
+#include "client/core/shell/WaitMessage.h"
 #include "client/core/util/DeleteGuard.h"
 #include "client/core/util/DictionaryList.h"
 #include "client/core/views/DbComboBox.h"
@@ -368,6 +369,8 @@ public:
     // "更新助记码": every item's quick code again from its name.
     bool updateQuickCodes()
     {
+        WaitMessage wait(this);
+        wait.showWait(QStringLiteral("正在更新，请稍候..."));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto rows = session().data().selectRows(QStringLiteral("select id,PM from hp"));
         bool ok = bool(rows);
@@ -377,6 +380,7 @@ public:
                  && ok;
         }
         QApplication::restoreOverrideCursor();
+        wait.hideWait();
         openDataSet();
         return ok;
     }
