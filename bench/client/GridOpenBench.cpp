@@ -15,6 +15,7 @@
 #include "ServerProcess.h"
 
 #include "client/core/data/TData.h"
+#include "client/core/net/UserLogin.h"
 #include "client/core/views/DbGrid.h"
 #include "common/DayNumber.h"
 #include "protocol/Frame.h"
@@ -561,6 +562,12 @@ int main(int argc, char **argv)
     TData data;
     if (!data.connectToServer(server.address()) || data.connectAct(QStringLiteral("001")).value != 0) {
         std::fprintf(stderr, "qv_client_grid_bench: %s\n", qPrintable(data.lastError()));
+        return 1;
+    }
+    // As a clerk: the server serves nothing but a login before one.
+    if (const auto login = logIn(data.cn(), QStringLiteral("SYS"), QString()); !login.ok() || !login->loggedIn()) {
+        std::fprintf(stderr, "qv_client_grid_bench: login SYS: %s\n",
+                     qPrintable(login.ok() ? login->message : login.error.text));
         return 1;
     }
     TimingSource source(data.source(), pid);

@@ -12,6 +12,7 @@
 #include "ServerProcess.h"
 
 #include "client/core/data/FifoCost.h"
+#include "client/core/net/UserLogin.h"
 #include "client/core/data/StockCost.h"
 #include "client/core/data/TData.h"
 #include "common/DayNumber.h"
@@ -164,6 +165,11 @@ bool prepare(Bench &b)
     b.data = std::make_unique<TData>();
     if (!b.data->connectToServer(b.server.address()) || b.data->connectAct(QStringLiteral("001")).value != 0) {
         b.error = b.data->lastError();
+        return false;
+    }
+    // As a clerk: the server serves nothing but a login before one.
+    if (const auto login = logIn(b.data->cn(), QStringLiteral("SYS"), QString()); !login.ok() || !login->loggedIn()) {
+        b.error = QStringLiteral("login SYS: ") + (login.ok() ? login->message : login.error.text);
         return false;
     }
     if (!check(sqlite3_open_v2(b.server.accountDatabase().toUtf8().constData(), &b.raw, SQLITE_OPEN_READONLY,
@@ -349,9 +355,15 @@ int main(int argc, char **argv)
     double raw = 0;
     rawQuery(bench, translated(bench, stockQtySql(t.item, t.date, t.warehouse).value),
              [&raw](sqlite3_stmt *s) { raw = sqlite3_column_double(s, 0); });
+    const auto stock = stockQty(*bench.data, t.item, t.date, t.warehouse);
+    const auto cost = fifoIssueCost(*bench.data, 1, bench.fifoDate, QString(), bench.fifoQuantity, kHotItem);
+    if (!stock || !cost) {
+        std::fprintf(stderr, "qv_client_ledger_bench: the server did not answer: %s\n",
+                     qPrintable(stock ? cost.error : stock.error));
+        return 1;
+    }
     std::printf("check: StockQty(%lld, %s, %lld) server %.4f raw %.4f; FIFO cost %.2f\n", t.item,
-                qPrintable(t.date), t.warehouse, stockQty(*bench.data, t.item, t.date, t.warehouse).value, raw,
-                fifoIssueCost(*bench.data, 1, bench.fifoDate, QString(), bench.fifoQuantity, kHotItem).value);
+                qPrintable(t.date), t.warehouse, stock.value, raw, cost.value);
 
     // What SQLite runs for each kind of statement, and how.
     for (const QString &statement : {stockQtySql(t.item, t.date, t.warehouse).value,
