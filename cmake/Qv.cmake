@@ -3,8 +3,11 @@
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
   # Precompiled headers need these sloppiness settings or ccache never hits.
-  set(CMAKE_C_COMPILER_LAUNCHER ${QV_CCACHE})
+  # Paths below the checkout are hashed relative to it, so a fresh clone in
+  # another folder reuses what an earlier build compiled.
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${QV_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${QV_CCACHE})
 endif()
