@@ -9,24 +9,11 @@
 
 #include <QListWidget>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace qv::client::test {
 namespace {
 
-class DialogTest : public ShellServerTest {
+class DialogTest : public LoggedInShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        session = loggedInSession();
-    }
-    std::unique_ptr<ClientSession> session;
     MessageBoxWatcher boxes;
 };
 

@@ -13,24 +13,11 @@
 #include <QDate>
 #include <QTemporaryDir>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace qv::client::test {
 namespace {
 
-class ItemPickerTest : public ShellServerTest {
+class ItemPickerTest : public LoggedInShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        session = loggedInSession();
-    }
-
     QMap<QString, double> stockOf(ItemPicker &picker)
     {
         QMap<QString, double> stock;
@@ -40,7 +27,6 @@ protected:
         return stock;
     }
 
-    std::unique_ptr<ClientSession> session;
 };
 
 TEST_F(ItemPickerTest, StockCountsTheWholeServerDayPerWarehouse)

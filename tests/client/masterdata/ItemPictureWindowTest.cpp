@@ -19,11 +19,6 @@
 #include <QPointer>
 #include <QScreen>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace qv::client::test {
 namespace {
 
@@ -46,16 +41,8 @@ TEST(ItemPicturePlacement, RightAndBottomEdgesSitAHundredPixelsInside)
     }
 }
 
-class ItemPictureWindowTest : public ShellServerTest {
+class ItemPictureWindowTest : public LoggedInShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        session = loggedInSession();
-    }
-
     static void send(QWidget *to, QEvent::Type type)
     {
         QEvent e(type);
@@ -73,7 +60,6 @@ protected:
         return bytes;
     }
 
-    std::unique_ptr<ClientSession> session;
 };
 
 TEST_F(ItemPictureWindowTest, FollowsTheCurrentItemWhileTheListIsActive)

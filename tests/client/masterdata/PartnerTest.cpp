@@ -22,24 +22,11 @@
 #include <QToolButton>
 #include <QPushButton>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace qv::client::test {
 namespace {
 
-class PartnerTest : public ShellServerTest {
+class PartnerTest : public LoggedInShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        session = loggedInSession();
-    }
-
     RegisterList *open(QWidget *(*factory)(ClientSession &, const QString &))
     {
         window.reset(factory(*session, QString()));
@@ -57,7 +44,6 @@ protected:
         return values;
     }
 
-    std::unique_ptr<ClientSession> session;
     std::unique_ptr<QWidget> window;
     MessageBoxWatcher boxes;
 };

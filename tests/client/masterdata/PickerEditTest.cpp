@@ -16,27 +16,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace qv::client::test {
 namespace {
 
-class PickerEditTest : public ShellServerTest {
+class PickerEditTest : public LoggedInShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        session = loggedInSession();
-    }
-
     QString value(const QString &sql) { return session->data().queryValue(sql).value.toString(); }
 
-    std::unique_ptr<ClientSession> session;
     MessageBoxWatcher boxes;
 };
 

@@ -13,11 +13,6 @@
 #include <QDir>
 
 // Texts in failures read as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace qv::client::test {
 namespace {
 

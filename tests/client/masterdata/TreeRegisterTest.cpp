@@ -12,11 +12,6 @@
 
 #include <QStandardItem>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace qv::client::test {
 namespace {
 
@@ -50,14 +45,13 @@ const QList<TreeCase> &cases()
     return table;
 }
 
-class TreeRegisterTest : public ShellServerTest, public ::testing::WithParamInterface<int> {
+class TreeRegisterTest : public LoggedInShellTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
-        ShellServerTest::SetUp();
+        LoggedInShellTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        session = loggedInSession();
         c = &cases().at(GetParam());
         open();
     }
@@ -76,7 +70,6 @@ protected:
     QString name() const { return QString::fromLatin1(c->nameField); }
     QString lastBox() const { return boxes.seen().isEmpty() ? QString() : boxes.seen().last().text; }
 
-    std::unique_ptr<ClientSession> session;
     const TreeCase *c = nullptr;
     std::unique_ptr<QWidget> window;
     TreeEditor *tree = nullptr;

@@ -17,6 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+
+// Texts in failure messages read as texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace qv::client::test {
 
@@ -60,6 +67,20 @@ protected:
 private:
     static inline std::unique_ptr<ServerProcess> s_server;
     static inline QString s_skip;
+};
+
+// A test with its own session, logged in as SYS on account set 001.
+class LoggedInShellTest : public ShellServerTest {
+protected:
+    void SetUp() override
+    {
+        ShellServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        session = loggedInSession();
+    }
+
+    std::unique_ptr<ClientSession> session;
 };
 
 } // namespace qv::client::test
