@@ -1,7 +1,9 @@
 #include "client/core/shell/WindowTable.h"
 
 #include "client/core/shell/ShellWindows.h"
+#include "client/documents/DocumentWindows.h"
 #include "client/masterdata/MasterDataWindows.h"
+#include "client/reports/ReportWindows.h"
 
 namespace qv::client {
 
@@ -16,7 +18,11 @@ constexpr OpenAs Command = OpenAs::Command;
 // One row per menu item that opens something. A row whose factory is nullptr
 // waits for the part of the client that provides its window.
 // clang-format off
-const QList<MenuWindow> &menuWindows()
+namespace {
+
+// The rows as written; rows without a factory take the one of the part that
+// provides their window kind (documents, reports).
+const QList<MenuWindow> &writtenRows()
 {
     static const QList<MenuWindow> table{
         // 文件
@@ -115,12 +121,31 @@ const QList<MenuWindow> &menuWindows()
 }
 // clang-format on
 
+QList<MenuWindow> withPartFactories(QList<MenuWindow> rows)
+{
+    for (MenuWindow &row : rows) {
+        if (row.factory || !row.windowKind[0])
+            continue;
+        row.factory = documentWindowFactory(row.kind());
+        if (!row.factory)
+            row.factory = reportWindowFactory(row.kind());
+    }
+    return rows;
+}
+
+} // namespace
+
+const QList<MenuWindow> &menuWindows()
+{
+    static const QList<MenuWindow> table = withPartFactories(writtenRows());
+    return table;
+}
+
 void registerClientWindows(ClientSession &session)
 {
     registerMasterDataWindows(session);
-    // Drill-down windows: session.billWindows().addBillWindow("TfrmPurIn", ...);
-    // list windows: session.billWindows().addListWindow("TfrmPurInWork", ...);
-    // pickers: session.pickers().add("RzButtonEdit_Stock", ...).
+    registerDocumentWindows(session);
+    registerReportWindows(session);
 }
 
 } // namespace qv::client

@@ -1,0 +1,76 @@
+// The data side of a document's life: saving its header and lines, auditing
+// and un-auditing it with its inventory posting, and deleting it. Each
+// operation is one transaction of the business connection, so a refused
+// header never leaves lines behind and an audit never stands without its
+// ledger rows. Operations answer by their result and never show a message;
+// the document editor decides what the clerk sees.
+#pragma once
+
+#include "client/core/data/DataResult.h"
+
+#include <QString>
+
+namespace qv::client {
+
+class DataSet;
+class TData;
+
+// The tables and posting identity of one document kind.
+struct DocumentTables {
+    QString headerTable; // "CGSHZB"
+    QString lineTable;   // "CGSH"
+    // The ledger key the document posts under ("CS"); empty: the first two
+    // characters of its number.
+    QString postingKey;
+    // The form caption: a stock-taking sheet captioned "盘点单" posts the
+    // difference between counted and book quantity.
+    QString formCaption;
+};
+
+// Which part of a save failed, so the window can say "明细表保存失败！" or
+// "主表保存失败！" and dump the lines.
+enum class SavePart { None, Number, Lines, Header, Conflict };
+
+struct SaveOutcome {
+    SavePart failed = SavePart::None;
+    QString error;
+    bool ok() const { return failed == SavePart::None; }
+};
+
+class DocumentStore {
+public:
+    DocumentStore(TData &data, DocumentTables tables);
+
+    // Sends the pending line changes and header changes in one transaction,
+    // lines first. With drawNumber the header's "新单" is replaced by a number
+    // drawn for its date (and ID from it) inside the same transaction, and the
+    // lines take the number and ID before they are sent. A header another
+    // clerk audited or deleted since it was read fails as Conflict and
+    // nothing is written.
+    SaveOutcome save(DataSet &header, DataSet &lines, bool drawNumber);
+
+    // Raises the current header's uFlag by one level and sets AuditName. When
+    // the level reached is `levels`, the document's ledger rows and source
+    // quantity updates are written in the same transaction. Refused, with
+    // nothing written, when the stored uFlag is no longer the one the header
+    // shows (another clerk audited, un-audited or deleted it). Answers the
+    // new uFlag.
+    DataResult<int> audit(DataSet &header, DataSet &lines, int levels, const QString &auditor);
+
+    // Resets uFlag to 0; a document that was at the final level loses its
+    // ledger rows and its source quantity updates in the same transaction.
+    // Refused like audit() when the stored uFlag changed meanwhile.
+    DataResult<int> unaudit(DataSet &header, DataSet &lines, int levels);
+
+    // Deletes the current document's lines and header in one transaction.
+    // Refused when the stored document is audited (uFlag above 0).
+    DataResult<bool> remove(DataSet &header, DataSet &lines);
+
+    const DocumentTables &tables() const { return m_tables; }
+
+private:
+    TData &m_data;
+    DocumentTables m_tables;
+};
+
+} // namespace qv::client
