@@ -1,0 +1,135 @@
+// The report window (TFrmRptModal): a filter panel with the date range and
+// the report's controls, a tool bar ("统计", "打印", "导出Excel", "操作",
+// "退出" and the report's own buttons) and a grid over the rows of one
+// statement, configured by a ReportDefinition. The chart windows derive from
+// it and add a chart page.
+#pragma once
+
+#include "client/core/forms/FormWindow.h"
+#include "client/reports/ReportDefinition.h"
+
+#include <QDate>
+#include <QPointer>
+
+#include <memory>
+
+class QModelIndex;
+
+namespace qv::client {
+
+class ClientSession;
+class DataSet;
+class DbGrid;
+class ReportFilterBar;
+class ReportRows;
+
+class ReportFrame : public FormWindow {
+    Q_OBJECT
+
+public:
+    // A window of `kind`; the definition is chosen by setBillType (the menu
+    // row's argument), before load().
+    ReportFrame(ClientSession &session, const QString &kind, QWidget *parent = nullptr);
+    ~ReportFrame() override;
+
+    // Takes the definition of the argument (title, filters, columns), and
+    // runs at once when the window was opened by a drill (run on title).
+    void setBillType(const QString &argument) override;
+    // Attaches the name lists and pickers and restores the saved layout.
+    LoadResult load() override;
+
+    const ReportDefinition *definition() const { return m_definition; }
+    ClientSession &session() const { return m_session; }
+
+    // "统计": builds the statement and fetches its rows; false with the
+    // message shown (or, when quiet, only kept in lastError()).
+    bool runReport();
+    const QString &lastStatement() const { return m_lastStatement; }
+    const QString &lastError() const { return m_lastError; }
+    // Asks a running fetch to stop after the packet it is reading.
+    void cancelRun() { m_cancelled = true; }
+    bool isRunning() const { return m_running; }
+
+    // --- the panel -------------------------------------------------------------------
+    void setDateRange(QDate from, QDate to);
+    QDate dateFrom() const;
+    QDate dateTo() const;
+    // A control's text, and for a multi-select its ids ("(1,2)").
+    QString filterText(const QString &control) const;
+    QString filterIds(const QString &control) const;
+    void setFilterText(const QString &control, const QString &text, const QString &ids = {});
+    void setChecked(const QString &control, bool checked);
+    // The department condition set by the department picker.
+    void setDepartmentCondition(const QString &condition);
+
+    // --- drills ----------------------------------------------------------------------
+    // Copies every control of the same name from `source` (dates included),
+    // then applies "control:value" ("ids|text" for a multi-select).
+    void copyFilters(const ReportFrame &source);
+    void applyPreset(const QString &preset);
+    void setRunOnTitle(bool run) { m_runOnTitle = run; }
+    // What a double-click on the row (a row of rows()) does; answers the
+    // drilled window for a report drill, nullptr otherwise.
+    enum class DrillOutcome : quint8 { Nothing, Document, Refused, NotAvailable, Report };
+    DrillOutcome drillRow(int row, QWidget **opened = nullptr);
+
+    // --- the rows ------------------------------------------------------------------------
+    int rowCount() const;
+    QVariant value(int row, const QString &field) const;
+    // The sum of a column over all fetched rows (what the footer shows).
+    double columnSum(const QString &field) const;
+    const QList<ReportColumn> &columns() const { return m_columns; }
+    DbGrid *grid() const { return m_grid; }
+
+    // --- output ----------------------------------------------------------------------------
+    // Writes the grid (all rows, visible columns, footers) in the type by its
+    // index in exportFileTypes(); the extension is added when the name lacks
+    // it. False with lastError().
+    bool exportTo(const QString &path, int typeIndex);
+    static QStringList exportFileTypes();
+    // Prints the title, "日期: … 至 …", the grid with its sums and the
+    // "制单: " line to a PDF file (the preview uses the same painter).
+    bool printToPdf(const QString &path);
+    // "保存表格当前列宽": the layout file under the program folder.
+    bool saveLayout();
+    QString layoutFile() const;
+
+signals:
+    void reportRun(int rows);
+
+protected:
+    // The chart windows add their page and draw after each run.
+    virtual void afterRun() {}
+    virtual void buildWindow();
+    QWidget *reportBody() const { return m_body; }
+
+private:
+    friend class ReportFrameContext;
+    void applyDefinition(const ReportDefinition &definition);
+    void showRows();
+    void onDoubleClicked(const QModelIndex &index);
+    void exportWithDialog();
+    void printWithPreview();
+    void addRecent();
+
+    ClientSession &m_session;
+    const ReportDefinition *m_definition = nullptr;
+    QList<ReportColumn> m_columns;
+    ReportFilterBar *m_filters = nullptr;
+    DbGrid *m_grid = nullptr;
+    QWidget *m_body = nullptr;
+    std::unique_ptr<ReportRows> m_rows;
+    QString m_departmentCondition;
+    QString m_lastStatement;
+    QString m_lastError;
+    QStringList m_workTables;
+    bool m_runOnTitle = false;
+    bool m_cancelled = false;
+    bool m_running = false;
+};
+
+// Creates the window of a kind (the factory of the menu rows) for an argument.
+ReportFrame *createReportFrame(ClientSession &session, const QString &kind, const QString &argument,
+                               QWidget *parent = nullptr);
+
+} // namespace qv::client
