@@ -25,6 +25,10 @@ struct DocumentTables {
     // The form caption: a stock-taking sheet captioned "盘点单" posts the
     // difference between counted and book quantity.
     QString formCaption;
+    // "header,line" pairs separated by ";" ("ID,ZBID; RQ,RQ; CKID,CKID"):
+    // header values copied into every line before the lines are sent. ID to
+    // ZBID and DJBH to DJBH are always copied when both sides have them.
+    QString linkFields;
 };
 
 // Which part of a save failed, so the window can say "明细表保存失败！" or
@@ -68,9 +72,23 @@ public:
 
     const DocumentTables &tables() const { return m_tables; }
 
+    // Which part the last failed operation stopped at: Conflict when another
+    // clerk audited, un-audited or deleted the document meanwhile (the
+    // operations' error text says so too); None after a success.
+    SavePart lastFailure() const { return m_lastFailure; }
+
 private:
+    SaveOutcome failSave(SavePart part, const QString &error);
+    template <typename T>
+    DataResult<T> fail(SavePart part, const QString &error);
+    bool drawNumber(DataSet &header, QString *error);
+    bool copyKeysIntoLines(DataSet &header, DataSet &lines, QString *error);
+    QString documentNumber(DataSet &header) const;
+
+
     TData &m_data;
     DocumentTables m_tables;
+    SavePart m_lastFailure = SavePart::None;
 };
 
 } // namespace qv::client
