@@ -6,10 +6,15 @@
 #pragma once
 
 #include "client/core/forms/FormWindow.h"
+#include "client/core/views/GridPrinter.h"
 #include "client/reports/ReportDefinition.h"
 
 #include <QDate>
 #include <QPointer>
+
+class QComboBox;
+class QStackedWidget;
+class QTreeView;
 
 #include <memory>
 
@@ -19,9 +24,11 @@ namespace qv::client {
 
 class ClientSession;
 class DataSet;
+class GridSettings;
 class DbGrid;
+class GroupingProxyModel;
 class ReportFilterBar;
-class ReportRows;
+class ReportFrameContext;
 
 class ReportFrame : public FormWindow {
     Q_OBJECT
@@ -42,8 +49,9 @@ public:
     ClientSession &session() const { return m_session; }
 
     // "统计": builds the statement and fetches its rows; false with the
-    // message shown (or, when quiet, only kept in lastError()).
-    bool runReport();
+    // message shown (without showMessage only kept in lastError()). The grid
+    // keeps its rows when a run fails or is cancelled.
+    bool runReport(bool showMessage = true);
     const QString &lastStatement() const { return m_lastStatement; }
     const QString &lastError() const { return m_lastError; }
     // Asks a running fetch to stop after the packet it is reading.
@@ -98,34 +106,57 @@ signals:
     void reportRun(int rows);
 
 protected:
-    // The chart windows add their page and draw after each run.
+    // The chart windows add their panel and page, and draw after each run.
     virtual void afterRun() {}
-    virtual void buildWindow();
-    QWidget *reportBody() const { return m_body; }
+    // Adjusts the context before the statement is built (the chart choices).
+    virtual void prepareContext(ReportFrameContext &context) { Q_UNUSED(context); }
+    ReportFilterBar *filterBar() const { return m_filters; }
+    // The place under the filter panel where the grid sits; a chart window
+    // puts a page switcher around it.
+    QWidget *gridArea() const { return m_gridArea; }
+    DataSet *rows() const { return m_rows.get(); }
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     friend class ReportFrameContext;
+    void buildWindow();
     void applyDefinition(const ReportDefinition &definition);
-    void showRows();
-    void onDoubleClicked(const QModelIndex &index);
+    void applyColumns();
+    void formatFields();
+    bool fetch(const QString &sql, std::unique_ptr<DataSet> &rows);
+    void onActivated(const QModelIndex &index);
+    void onHeaderClicked(int section);
+    void setGroupField(const QString &field);
     void exportWithDialog();
     void printWithPreview();
-    void addRecent();
+    void dropWorkTables();
+    // The title, date line and closing line of the printed report.
+    PrintOptions printOptions() const;
+    bool failRun(const QString &message, bool showMessage);
 
     ClientSession &m_session;
     const ReportDefinition *m_definition = nullptr;
     QList<ReportColumn> m_columns;
     ReportFilterBar *m_filters = nullptr;
     DbGrid *m_grid = nullptr;
-    QWidget *m_body = nullptr;
-    std::unique_ptr<ReportRows> m_rows;
+    QWidget *m_gridArea = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QTreeView *m_tree = nullptr;
+    GroupingProxyModel *m_grouping = nullptr;
+    QComboBox *m_groupChoice = nullptr;
+    QWidget *m_toolBar = nullptr;
+    QList<QWidget *> m_reportButtons;
+    std::unique_ptr<DataSet> m_rows;
+    std::unique_ptr<GridSettings> m_layout;
     QString m_departmentCondition;
     QString m_lastStatement;
     QString m_lastError;
     QStringList m_workTables;
+    QString m_workSuffix;
     bool m_runOnTitle = false;
     bool m_cancelled = false;
     bool m_running = false;
+    bool m_recentAdded = false;
 };
 
 // Creates the window of a kind (the factory of the menu rows) for an argument.
