@@ -84,11 +84,11 @@ struct ReportFilter {
         Text,   // a line edit; `condition` has %1 for the quoted text
         Choice, // a drop-down of `choices` (first entry selected); read by text()
     };
-    QString control;
-    QString caption;            // "货品类别："
+    QString control{};
+    QString caption{};            // "货品类别："
     Kind kind = Kind::Named;
-    QString condition;          // own controls only
-    QStringList choices;        // Choice only
+    QString condition{};          // own controls only
+    QStringList choices{};        // Choice only
 };
 
 // --- the columns ---------------------------------------------------------------------
@@ -111,8 +111,8 @@ enum class ColumnSum : quint8 {
 };
 
 struct ReportColumn {
-    QString field;            // as the statement names it (compared without case)
-    QString title;            // "期初结存|数量": a band over several columns
+    QString field{};            // as the statement names it (compared without case)
+    QString title{};            // "期初结存|数量": a band over several columns
     int width = 0;            // pixels; 0: the frame's default
     ColumnFormat format = ColumnFormat::Auto;
     ColumnSum sum = ColumnSum::Auto;
@@ -174,7 +174,7 @@ public:
 
     // For reports that prepare before their statement (work tables, columns
     // built per run): runs a statement and answers its rows as name -> value
-    // maps (false and lastError() on failure); executes one that answers none.
+    // maps (names upper-case) (false and lastError() on failure); executes one that answers none.
     virtual bool query(const QString &sql, QList<QVariantHash> &rows) = 0;
     virtual bool exec(const QString &sql) = 0;
     virtual QString lastError() const = 0;
@@ -205,27 +205,27 @@ public:
 // its default: titles containing "明细" with an `LX` column open LX with ZBID
 // (or ID when the rows have no ZBID).
 struct DocumentDrill {
-    QString typeField;
-    QString idField;
-    std::function<QVariant(const ReportRow &row)> id; // an invalid QVariant: this row opens nothing
+    QString typeField{};
+    QString idField{};
+    std::function<QVariant(const ReportRow &row)> id{}; // an invalid QVariant: this row opens nothing
 };
 
 // To another report: open windowKind with argument, copy the filter controls
 // of the same name, apply the preset "control:value" (value from valueField,
 // or from `value` when set; "ids|text" for a multi-select) and run at once.
 struct ReportDrillTarget {
-    QString windowKind;
-    QString argument;
-    QString control;
-    QString valueField;
-    std::function<QString(const ReportRow &row)> value; // empty answer: this row drills nowhere
+    QString windowKind{};
+    QString argument{};
+    QString control{};
+    QString valueField{};
+    std::function<QString(const ReportRow &row)> value{}; // empty answer: this row drills nowhere
     bool isSet() const { return !windowKind.isEmpty(); }
 };
 
 struct ReportDrill {
     bool none = false;           // double-click does nothing
-    DocumentDrill document;
-    ReportDrillTarget report;    // when set, wins over the document drill
+    DocumentDrill document{};
+    ReportDrillTarget report{};    // when set, wins over the document drill
 };
 
 // --- charts ------------------------------------------------------------------------------
@@ -233,15 +233,15 @@ struct ReportDrill {
 enum class ChartKind : quint8 { Bar, Pie, Line }; // "柱状图形", "饼状图形", "曲线图形"
 
 struct ChartGrouping {
-    QString caption;    // an entry of "分析类型：" ("物品")
-    QString labelField; // the series' labels
-    QString labelTitle;
-    QString valueField; // the amount or count
-    QString valueTitle;
+    QString caption{};    // an entry of "分析类型：" ("物品")
+    QString labelField{}; // the series' labels
+    QString labelTitle{};
+    QString valueField{}; // the amount or count
+    QString valueTitle{};
 };
 
 struct ReportChartSpec {
-    QList<ChartGrouping> groupings;
+    QList<ChartGrouping> groupings{};
     int topRows = 12;
     ChartKind kind = ChartKind::Bar;
 };
@@ -249,28 +249,28 @@ struct ReportChartSpec {
 // --- the definition ----------------------------------------------------------------------
 
 struct ReportDefinition {
-    QString windowKind;   // "TFrmRPTCkkcHz"
-    QString argument;     // the menu row's argument it serves; empty: any
-    QString title;        // the caption; empty: the argument
+    QString windowKind{};   // "TFrmRPTCkkcHz"
+    QString argument{};     // the menu row's argument it serves; empty: any
+    QString title{};        // the caption; empty: the argument
     ReportWindowKind window = ReportWindowKind::Table;
     ReportDates dates = ReportDates::Period;
-    QList<ReportFilter> filters;
-    StatementBuilder statement;
-    QList<ReportColumn> columns;
-    QString groupColumn;  // grouped by this field when the window opens; empty: not grouped
-    ReportDrill drill;
-    ReportChartSpec chart; // chart windows only
+    QList<ReportFilter> filters{};
+    StatementBuilder statement{};
+    QList<ReportColumn> columns{};
+    QString groupColumn{};  // grouped by this field when the window opens; empty: not grouped
+    ReportDrill drill{};
+    ReportChartSpec chart{}; // chart windows only
     // Extra tool-bar buttons (caption, action), e.g. "计算成本价格".
     struct Button {
-        QString caption;
-        std::function<void(ClientSession &session, QWidget *window)> run;
+        QString caption{};
+        std::function<void(ClientSession &session, QWidget *window)> run{};
     };
-    QList<Button> buttons;
+    QList<Button> buttons{};
     // Painting: cells holding 0 drawn invisible (all of them, or decided per cell).
     bool hideZeroCells = false;
-    std::function<bool(const ReportRow &row, const QString &field)> hideZeroCell;
+    std::function<bool(const ReportRow &row, const QString &field)> hideZeroCell{};
     // A row's text colour; invalid: the frame's (blue for "小计" rows).
-    std::function<QColor(const ReportRow &row)> rowColor;
+    std::function<QColor(const ReportRow &row)> rowColor{};
 };
 
 // The definitions of each report file; ReportWindows.cpp collects them.
