@@ -17,10 +17,15 @@ namespace qv::db {
 // written in C++. Answers false with a message to make the open fail.
 using SqliteFunctionHook = std::function<bool(sqlite3 *db, QString *error)>;
 
+inline constexpr int kDefaultBusyTimeoutMs = 5000;
+
 struct ConnectionDescriptor {
     Engine engine = Engine::Sqlite;
     QString path;                         // SQLite: the database file
     bool createIfMissing = false;         // SQLite: create the file when absent
+    // SQLite: how long a statement that meets another connection's lock keeps
+    // trying before it fails with SQLITE_BUSY.
+    int busyTimeoutMs = kDefaultBusyTimeoutMs;
     SqliteFunctionHook registerFunctions; // SQLite: optional
     QString conninfo;                     // PostgreSQL: libpq connection string
 

@@ -5,11 +5,29 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace qv::db {
 
 namespace {
 
-constexpr int busyTimeoutMs = 5000;
+// Waits for another connection's lock in short steps until the time-out: the
+// engine's own handler sleeps up to 100 ms at a time, so under many writers a
+// waiting one can keep missing the moments the lock is free.
+int waitForLock(void *state, int attempt)
+{
+    auto *wait = static_cast<SqliteBusyWait *>(state);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        wait->since = now;
+    if (now - wait->since >= std::chrono::milliseconds(wait->timeoutMs))
+        return 0;
+    // A few quick looks first: most locks are held for well under a millisecond.
+    std::this_thread::sleep_for(attempt < 8 ? std::chrono::microseconds(100) : std::chrono::microseconds(1000));
+    return 1;
+}
 
 const char *const sessionSettings[] = {
     "PRAGMA journal_mode=WAL",
@@ -46,7 +64,8 @@ bool onlyBlanksLeft(sqlite3 *db, const char *tail, const char *end)
 } // namespace
 
 SqliteConnection::SqliteConnection(ConnectionDescriptor descriptor)
-    : m_descriptor(std::move(descriptor)), m_pending(std::make_shared<SqlitePendingCursors>())
+    : m_descriptor(std::move(descriptor)), m_pending(std::make_shared<SqlitePendingCursors>()),
+      m_busyWait(std::make_unique<SqliteBusyWait>())
 {
 }
 
@@ -78,7 +97,8 @@ bool SqliteConnection::open()
         return fail(Phase::Open, QStringLiteral("%1 (%2)").arg(message, m_descriptor.path));
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    m_busyWait->timeoutMs = std::max(0, m_descriptor.busyTimeoutMs);
+    sqlite3_busy_handler(db, waitForLock, m_busyWait.get());
 
     // The first statement reads the file: a file that is not a database fails here.
     for (const char *setting : sessionSettings) {

@@ -1,6 +1,7 @@
-// SQLite through its C API. Every connection runs with a write-ahead journal,
-// synchronous=NORMAL, foreign keys off and a five-second busy timeout, and gets
-// the function hook of its descriptor.
+// SQLite through its C API. Every connection runs with a write-ahead journal
+// (readers go on while one connection writes), synchronous=NORMAL, foreign keys
+// off and the busy time-out of its descriptor (five seconds unless told), and
+// gets the function hook of its descriptor.
 //
 // Dates are stored as canonical text (common/DayNumber.h) and read back as
 // QDateTime from columns whose declared type is a date; yes/no values are stored
@@ -10,6 +11,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionFactory.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,12 @@ namespace qv::db {
 
 struct SqliteStatementHandle;
 struct SqlitePendingCursors;
+
+// The busy handler's state: how long to wait and since when.
+struct SqliteBusyWait {
+    int timeoutMs = kDefaultBusyTimeoutMs;
+    std::chrono::steady_clock::time_point since;
+};
 
 class SqliteConnection : public Connection {
 public:
@@ -54,6 +62,7 @@ private:
     sqlite3 *m_db = nullptr;
     std::vector<std::weak_ptr<SqliteStatementHandle>> m_statements;
     std::shared_ptr<SqlitePendingCursors> m_pending;
+    std::unique_ptr<SqliteBusyWait> m_busyWait;
 };
 
 } // namespace qv::db

@@ -5,6 +5,7 @@
 // only unregisters.
 #include "server/LinkSettings.h"
 #include "server/Operations.h"
+#include "server/TableList.h"
 
 #include "db/ConnectionFactory.h"
 #include "schema/builder/TemplateBuilder.h"
@@ -12,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <mutex>
 
 namespace qv::server {
 
@@ -258,6 +262,8 @@ CallResult createAccountSet(Session &session, RemoteObject, const protocol::Crea
     const QString &accountNo = args.accountNo;
     if (!common::isValidAccountFolder(accountNo))
         return failure(QStringLiteral("帐套代码“%1”无效：不能为空，也不能含有路径符号").arg(accountNo), kAccounts);
+    // Two clients creating the same account set: the second finds it made.
+    std::lock_guard changes(context.databaseUse.accountSetChanges());
     CallResult failed;
     db::Connection *registry = openRegistry(session, &failed);
     if (!registry)
@@ -298,10 +304,17 @@ CallResult deleteAccountSet(Session &session, RemoteObject, const protocol::Dele
     const QString &accountNo = args.accountNo;
     if (!common::isValidAccountFolder(accountNo))
         return failure(QStringLiteral("帐套代码“%1”无效").arg(accountNo), kAccounts);
-    for (Session *other : std::as_const(context.sessions)) {
-        if (other->accountNo() == accountNo && other->business().isDescribed())
-            return failure(QStringLiteral("删除帐套出错，帐套 %1 正在使用！").arg(accountNo), kAccounts);
-    }
+    std::lock_guard changes(context.databaseUse.accountSetChanges());
+    const bool postgres = postgresMode(session);
+    // File mode: no client may be bound to the account set, and none binds
+    // to it while it goes.
+    const QString key = databaseKey(context.paths.accountDatabase(accountNo));
+    if (!postgres && context.databaseUse.claimForDeletion(key))
+        return failure(QStringLiteral("删除帐套出错，帐套 %1 正在使用！").arg(accountNo), kAccounts);
+    const auto release = qScopeGuard([&] {
+        if (!postgres)
+            context.databaseUse.release(key);
+    });
     CallResult failed;
     db::Connection *registry = openRegistry(session, &failed);
     if (!registry)
@@ -309,7 +322,6 @@ CallResult deleteAccountSet(Session &session, RemoteObject, const protocol::Dele
     const int registered = registeredRows(*registry, accountNo);
     if (registered < 0)
         return failure(databaseError(registry->lastError()));
-    const bool postgres = postgresMode(session);
     const QString folder = context.paths.accountFolder(accountNo);
     const bool hasFolder = !postgres && QFileInfo::exists(folder);
     if (registered == 0 && !hasFolder)

@@ -2,10 +2,16 @@
 
 #include "server/Operations.h"
 #include "server/Session.h"
+#include "server/WorkerPool.h"
 
 #include <QTcpSocket>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace qv::server {
 
@@ -16,6 +22,23 @@ constexpr qint64 kReadChunk = 256 * 1024;
 // How long a closing connection may take to send its last message.
 constexpr int kCloseGraceMs = 5000;
 
+// A message as it goes out. Replies are held to the server's own frame limit
+// ([Server] MaxFrameMB); a client whose limit is smaller reads large results
+// in packets.
+QByteArray encodeFrame(const protocol::Message &message, const protocol::FrameLimits &limits)
+{
+    QString error;
+    QByteArray frame = protocol::encodeMessageFrame(message, limits, &error);
+    if (!frame.isEmpty())
+        return frame;
+    const auto *result = std::get_if<protocol::Result>(&message);
+    if (!result)
+        return frame;
+    return protocol::encodeMessageFrame(protocol::Result::failure(
+        result->id, protocol::ErrorInfo(QStringLiteral("结果太大，无法发送：%1；请分批读取").arg(error),
+                                        QStringLiteral("server"))));
+}
+
 // The first bytes of a TLS handshake record; as a frame length they would be
 // a frame of some 369 MB.
 bool looksLikeTls(const QByteArray &chunk)
@@ -25,10 +48,51 @@ bool looksLikeTls(const QByteArray &chunk)
 
 } // namespace
 
-ClientConnection::ClientConnection(ServerContext &context, QTcpSocket *socket, QObject *parent)
-    : QObject(parent), m_context(context), m_socket(socket), m_reader(context.config.limits),
+// Whether the peer has closed its end, asked by a call running on a worker
+// (before it commits a save). The socket belongs to the event loop, so the
+// worker peeks at a descriptor of its own for the same connection.
+struct ClientConnection::PeerWatch {
+    int descriptor = -1;
+    std::atomic<bool> gone{false};
+
+    explicit PeerWatch(qintptr socketDescriptor)
+        : descriptor(socketDescriptor >= 0 ? ::fcntl(int(socketDescriptor), F_DUPFD_CLOEXEC, 0) : -1)
+    {
+    }
+    ~PeerWatch()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    bool hasClosed() const
+    {
+        if (gone.load())
+            return true;
+        if (descriptor < 0)
+            return false;
+        // A peer that has closed its end reads as end of stream; data still
+        // queued before it hides the end, which only delays noticing.
+        char byte = 0;
+        return ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+};
+
+// The way back from a call on a worker: its outcome, and the connection to
+// give it to (cleared when the connection goes first).
+struct ClientConnection::CallSlot {
+    ClientConnection *connection = nullptr; // the event loop's alone
+    std::mutex mutex;
+    QByteArray reply; // the encoded result message
+    int replyDelayMs = 0;
+};
+
+ClientConnection::ClientConnection(ServerContext &context, WorkerPool &workers, QTcpSocket *socket, QObject *parent)
+    : QObject(parent), m_context(context), m_workers(workers), m_socket(socket), m_reader(context.config.limits),
       m_connectedAt(QDateTime::currentDateTime())
 {
+    m_peerWatch = std::make_shared<PeerWatch>(socket->socketDescriptor());
+    m_slot = std::make_shared<CallSlot>();
+    m_slot->connection = this;
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kReadChunk);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -47,14 +111,19 @@ ClientConnection::ClientConnection(ServerContext &context, QTcpSocket *socket, Q
 
 ClientConnection::~ClientConnection()
 {
+    // A call still running (the server stops) finishes without us.
+    m_slot->connection = nullptr;
+    m_peerWatch->gone = true;
     // The session goes first: its cursors and connections (an open transaction
-    // is rolled back) before the socket.
+    // is rolled back) before the socket; a call still running holds it until
+    // it ends.
     m_session.reset();
 }
 
 void ClientConnection::releaseSnapshots()
 {
-    if (m_session)
+    // Between calls only: during one the session belongs to its worker.
+    if (m_session && !m_inCall)
         m_session->releaseSnapshots();
 }
 
@@ -96,9 +165,11 @@ void ClientConnection::resume()
 
 void ClientConnection::onReadyRead()
 {
-    if (m_inCall || m_replyHeld || m_context.modalDepth > 0)
+    if (m_finished || m_inCall || m_replyHeld || m_context.modalDepth > 0)
         return;
-    while (!m_replyHeld && m_socket->bytesAvailable() > 0) {
+    // Frames read before the last call began come first.
+    takeFrames();
+    while (!m_inCall && !m_replyHeld && m_socket->bytesAvailable() > 0) {
         const QByteArray chunk = m_socket->read(kReadChunk);
         if (m_state == State::Closing)
             continue; // nothing more is read from a broken stream
@@ -120,7 +191,7 @@ void ClientConnection::onReadyRead()
 
 void ClientConnection::takeFrames()
 {
-    while (m_state != State::Closing && !m_replyHeld) {
+    while (m_state != State::Closing && !m_replyHeld && !m_inCall) {
         QCborValue value;
         const auto status = m_reader.next(&value);
         if (status == protocol::FrameReader::Status::NeedMore)
@@ -141,6 +212,7 @@ void ClientConnection::takeFrames()
 
 void ClientConnection::onDisconnected()
 {
+    m_peerWatch->gone = true;
     if (m_inCall) {
         m_disconnectedInCall = true;
         return;
@@ -208,8 +280,8 @@ void ClientConnection::handleHello(const protocol::Hello &hello)
         }
     }
     const QString who = hello.client.isEmpty() ? m_peer : QStringLiteral("%1 (%2)").arg(m_peer, hello.client);
-    m_session = std::make_unique<Session>(m_context, who);
-    m_session->peerGone = [this] { return peerHasClosed(); };
+    m_session = std::make_shared<Session>(m_context, who);
+    m_session->peerGone = [watch = m_peerWatch] { return watch->hasClosed(); };
     m_session->setAddress(m_socket->peerAddress().toString());
     m_session->setLoginRequired(requireLogin);
     if (requireLogin)
@@ -236,38 +308,68 @@ void ClientConnection::handleCall(const protocol::Call &call)
     }
     m_lastCallId = call.id;
     m_session->lastActivity = QDateTime::currentDateTime();
-    CallResult result;
     m_inCall = true;
-    try {
-        result = dispatch(*m_session, call.object, call.arguments);
-    } catch (const std::exception &e) {
-        result = failure(QStringLiteral("服务器内部错误：%1").arg(QString::fromLocal8Bit(e.what())),
-                         QStringLiteral("server"));
-    }
+    const quint64 id = call.id;
+    // The outcome goes through the slot's lock, so everything the call wrote
+    // into the session is seen here afterwards.
+    m_workers.post(
+        [slot = m_slot, session = m_session, object = call.object, arguments = call.arguments, id,
+         limits = m_context.config.limits] {
+            CallResult result;
+            try {
+                result = dispatch(*session, object, arguments);
+            } catch (const std::exception &e) {
+                result = failure(QStringLiteral("服务器内部错误：%1").arg(QString::fromLocal8Bit(e.what())),
+                                 QStringLiteral("server"));
+            }
+            // Encoded here too: a long list costs the event loop nothing.
+            QByteArray reply = encodeFrame(result.failed() ? protocol::Result::failure(id, result.error)
+                                                           : protocol::Result::success(id, result.reply),
+                                           limits);
+            std::lock_guard lock(slot->mutex);
+            slot->reply = std::move(reply);
+            slot->replyDelayMs = result.replyDelayMs;
+        },
+        [slot = m_slot] {
+            if (!slot->connection)
+                return;
+            QByteArray reply;
+            int delayMs = 0;
+            {
+                std::lock_guard lock(slot->mutex);
+                reply = std::move(slot->reply);
+                delayMs = slot->replyDelayMs;
+            }
+            slot->connection->callDone(reply, delayMs);
+        });
+}
+
+void ClientConnection::callDone(const QByteArray &reply, int replyDelayMs)
+{
     m_inCall = false;
     if (m_session->loginRequired() && m_session->user())
         m_reader.capFrames(0);
     if (m_disconnectedInCall) {
+        // The call has finished (or rolled back what it wrote); nobody reads
+        // its reply.
         finish();
         return;
     }
     m_session->lastActivity = QDateTime::currentDateTime();
-    const protocol::Result reply = result.failed() ? protocol::Result::failure(call.id, result.error)
-                                                   : protocol::Result::success(call.id, result.reply);
-    if (result.replyDelayMs <= 0) {
-        send(reply);
+    if (replyDelayMs <= 0) {
+        sendFrame(reply);
+        onReadyRead();
         return;
     }
     // The answer waits on a timer, and so does this client's next call; every
     // other client goes on being served meanwhile.
     m_replyHeld = true;
     // Precise: a coarse timer may fire 5% early, and the delay is a promise.
-    QTimer::singleShot(result.replyDelayMs, Qt::PreciseTimer, this, [this, reply] {
+    QTimer::singleShot(replyDelayMs, Qt::PreciseTimer, this, [this, reply] {
         m_replyHeld = false;
         if (m_finished || m_state == State::Closing)
             return;
-        send(reply);
-        takeFrames();
+        sendFrame(reply);
         onReadyRead();
     });
 }
@@ -283,34 +385,17 @@ void ClientConnection::protocolError(const QString &text)
 
 void ClientConnection::send(const protocol::Message &message)
 {
-    QString error;
-    // Replies are held to the server's own frame limit ([Server] MaxFrameMB);
-    // a client whose limit is smaller reads large results in packets.
-    QByteArray frame = protocol::encodeMessageFrame(message, m_context.config.limits, &error);
-    if (frame.isEmpty()) {
-        const auto *result = std::get_if<protocol::Result>(&message);
-        if (!result)
-            return;
-        frame = protocol::encodeMessageFrame(
-            protocol::Result::failure(result->id, protocol::ErrorInfo(
-                                                      QStringLiteral("结果太大，无法发送：%1；请分批读取").arg(error),
-                                                      QStringLiteral("server"))));
-    }
+    sendFrame(encodeFrame(message, m_context.config.limits));
+}
+
+void ClientConnection::sendFrame(const QByteArray &frame)
+{
+    if (frame.isEmpty())
+        return;
     m_socket->write(frame);
     // Out now rather than on the next turn of the event loop (two turns over
     // TLS): a reply waits for nothing else.
     m_socket->flush();
-}
-
-bool ClientConnection::peerHasClosed() const
-{
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
-        return true;
-    // A peer that has closed its end reads as end of stream; data still queued
-    // before it hides the end, which only delays noticing.
-    char byte = 0;
-    const auto n = ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0;
 }
 
 } // namespace qv::server

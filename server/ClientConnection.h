@@ -5,6 +5,12 @@
 // message and closes this connection only.
 //
 // States: waiting for the hello, ready (serving calls), closing.
+//
+// Frames are read and answered here, on the event loop; each call runs on a
+// worker (WorkerPool). Until it is answered no further frame of this client is
+// taken, so a client's calls run one at a time in the order they came, while
+// other clients' calls run beside it. A client that goes away during a call
+// is finished once the call is: its reply is dropped.
 #pragma once
 
 #include "protocol/Messages.h"
@@ -22,16 +28,19 @@ class QTcpSocket;
 namespace qv::server {
 
 class Session;
+class WorkerPool;
 
 class ClientConnection : public QObject {
     Q_OBJECT
 public:
     enum class State { AwaitingHello, Ready, Closing };
 
-    ClientConnection(ServerContext &context, QTcpSocket *socket, QObject *parent = nullptr);
+    ClientConnection(ServerContext &context, WorkerPool &workers, QTcpSocket *socket, QObject *parent = nullptr);
     ~ClientConnection() override;
 
     State state() const { return m_state; }
+    // A call of this client is running on a worker.
+    bool inCall() const { return m_inCall; }
     const QString &peer() const { return m_peer; }
     const QDateTime &connectedAt() const { return m_connectedAt; }
     QDateTime lastActivity() const;
@@ -54,15 +63,22 @@ private:
     void handle(const protocol::Message &message);
     void handleHello(const protocol::Hello &hello);
     void handleCall(const protocol::Call &call);
+    void callDone(const QByteArray &reply, int replyDelayMs);
     void protocolError(const QString &text);
     void onHelloTimeout();
     void send(const protocol::Message &message);
-    bool peerHasClosed() const;
+    void sendFrame(const QByteArray &frame);
+
+    struct PeerWatch;
+    struct CallSlot;
 
     ServerContext &m_context;
+    WorkerPool &m_workers;
     QTcpSocket *m_socket;
     protocol::FrameReader m_reader;
-    std::unique_ptr<Session> m_session;
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<PeerWatch> m_peerWatch; // read by the session's calls
+    std::shared_ptr<CallSlot> m_slot;       // the running call's way back
     QSet<protocol::RemoteObject> m_objects;
     State m_state = State::AwaitingHello;
     QString m_peer;
@@ -71,8 +87,7 @@ private:
     QTimer m_helloTimer; // HelloSeconds after the connection came
     quint64 m_lastCallId = 0; // ids must grow from call to call
     bool m_finished = false;
-    // A call is being served; a dialog's event loop may deliver socket events
-    // meanwhile, which wait until it returns.
+    // A call is running on a worker; frames wait until it is answered.
     bool m_inCall = false;
     bool m_disconnectedInCall = false;
     // A reply waits on a timer (a failed login); later calls wait behind it.

@@ -1,28 +1,41 @@
 // Messages about the server itself, apart from the statement log: start and
 // stop, clients coming and going, protocol errors, why a database could not be
 // opened. The window shows them under "其他消息"; headless they go to stderr.
+//
+// Lines come from any thread (calls run on workers); the listener hears of
+// them on the thread the log was made on, in order.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <mutex>
 
 namespace qv::server {
 
-class EventLog {
+class EventLog : public QObject {
+    Q_OBJECT
 public:
     static constexpr int kMaxLines = 500;
 
     void add(const QString &message);
 
-    const QStringList &lines() const { return m_lines; } // oldest first
+    QStringList lines() const; // oldest first
     // Called with each new line (already stamped with the time).
-    void setListener(std::function<void(const QString &)> listener) { m_listener = std::move(listener); }
+    void setListener(std::function<void(const QString &)> listener);
 
 private:
+    Q_INVOKABLE void deliver();
+
+    mutable std::mutex m_mutex;
     QStringList m_lines;
+    std::deque<QString> m_undelivered;
+    bool m_deliveryPosted = false;
     std::function<void(const QString &)> m_listener;
+    std::mutex m_listening; // held while the listener runs
 };
 
 } // namespace qv::server

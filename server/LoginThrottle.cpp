@@ -6,6 +6,7 @@ namespace qv::server {
 
 int LoginThrottle::failed(const QString &address, const QDateTime &now)
 {
+    std::lock_guard lock(m_mutex);
     if (m_failures.size() >= kMaxAddresses && !m_failures.contains(address))
         forgetStale(now);
     Failures &entry = m_failures[address];

@@ -2,11 +2,14 @@
 // next answer to that address wait longer (0.5 s, 1 s, 2 s, ... up to 30 s); a
 // successful login from it starts again at nothing. Only the failing peer's
 // reply is deferred (a timer on its connection), so no other client waits.
+// Logins of different clients run on different threads: the table is locked.
 #pragma once
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+
+#include <mutex>
 
 namespace qv::server {
 
@@ -21,9 +24,21 @@ public:
 
     // Counts a failure and answers how long its reply waits, in milliseconds.
     int failed(const QString &address, const QDateTime &now = QDateTime::currentDateTime());
-    void succeeded(const QString &address) { m_failures.remove(address); }
-    int failures(const QString &address) const { return m_failures.value(address).count; }
-    int addressCount() const { return int(m_failures.size()); }
+    void succeeded(const QString &address)
+    {
+        std::lock_guard lock(m_mutex);
+        m_failures.remove(address);
+    }
+    int failures(const QString &address) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failures.value(address).count;
+    }
+    int addressCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_failures.size());
+    }
 
 private:
     struct Failures {
@@ -32,6 +47,7 @@ private:
     };
     void forgetStale(const QDateTime &now);
 
+    mutable std::mutex m_mutex;
     QHash<QString, Failures> m_failures;
 };
 

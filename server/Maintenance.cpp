@@ -4,6 +4,8 @@
 #include "server/Operations.h"
 #include "server/TableList.h"
 
+#include <mutex>
+
 namespace qv::server {
 
 namespace {
@@ -19,16 +21,17 @@ CallResult compactDatabase(Session &session, RemoteObject, const protocol::Compa
         return failure(QStringLiteral("没有连接帐套：请先调用 ConnectAct"), kMaintenance);
     if (business.engine() != db::Engine::Sqlite)
         return failure(QStringLiteral("PostgreSQL 数据库不能压缩：压缩只用于帐套数据库文件"), kMaintenance);
-    for (Session *other : std::as_const(session.context().sessions)) {
-        if (other != &session && other->business().isOpen() && other->business().key() == business.key()) {
-            return failure(QStringLiteral("帐套数据库正被其他客户端（%1）使用，现在不能压缩").arg(other->peer()),
-                           kMaintenance);
-        }
-    }
+    DatabaseUse &use = session.context().databaseUse;
+    const QString key = business.key();
+    // While the file is compacted no other client opens it.
+    if (const auto other = use.claimForCompaction(&session, key))
+        return failure(QStringLiteral("帐套数据库正被其他客户端（%1）使用，现在不能压缩").arg(*other), kMaintenance);
     const QString path = business.filePath();
     session.closeBusiness();
     QString error;
-    if (!db::compactDatabaseFile(path, &error))
+    const bool compacted = db::compactDatabaseFile(path, &error);
+    use.release(key);
+    if (!compacted)
         return failure(QStringLiteral("压缩数据库失败：%1").arg(error), kMaintenance);
     session.context().events.add(QStringLiteral("%1 压缩了 %2").arg(session.peer(), path));
     return success(protocol::IntegerReply{1});
@@ -47,6 +50,9 @@ CallResult backupData(Session &session, RemoteObject, const protocol::BackupData
         if (!isSkippedByBackup(table))
             context.statementLog.admit(QStringLiteral("select * from ") + table);
     }
+    // One backup at a time: two in the same second share a file name.
+    static std::mutex backups;
+    std::lock_guard lock(backups);
     const QString path = backupFileName(backupFolder(context.config.programFolder), QDateTime::currentDateTime());
     QString writeError;
     if (!writeBackup(*session.business().connection(), *tables, context.schema, path, &writeError)) {

@@ -37,6 +37,18 @@ Step takeNumber(Session &session, db::Connection &connection, const QString &key
         *error = databaseError(connection.lastError());
         return Step::Failed;
     }
+    // PostgreSQL locks no row for a key that has none yet, and the table has
+    // no unique key: two clerks taking a new key's first number would both
+    // insert it. A lock on the key for the rest of the transaction orders
+    // them. (SQLite's transactions write one at a time already.)
+    if (traits.engine == db::Engine::Postgres) {
+        auto lock = connection.prepare(QStringLiteral(
+            "SELECT count(*) FROM (SELECT pg_advisory_xact_lock(hashtext($1::text))) AS held"));
+        if (!lock || !lock->bind(1, key) || !lock->query()) {
+            *error = databaseError(lock ? lock->lastError() : connection.lastError());
+            return Step::Failed;
+        }
+    }
     // The update both advances the counter and locks the row until commit;
     // MaxNo 0 (or none) counts as 1.
     const QString advance = QStringLiteral("UPDATE %1 SET %2 = CASE WHEN %2 IS NULL OR %2 < 1 THEN 2 ELSE %2 + 1 END "

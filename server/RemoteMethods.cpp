@@ -6,6 +6,9 @@
 
 #include "common/IniFile.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <optional>
 
 namespace qv::server {
@@ -13,6 +16,18 @@ namespace qv::server {
 namespace {
 
 const QString kArguments = QStringLiteral("arguments");
+
+// The dialog is shown by the event loop's thread; the call waits for it.
+std::optional<LinkSettings> askForLink(LinkPrompt &prompt, const LinkSettings &failed, const QString &why)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return prompt.askForLink(failed, why);
+    std::optional<LinkSettings> chosen;
+    QMetaObject::invokeMethod(
+        app, [&] { chosen = prompt.askForLink(failed, why); }, Qt::BlockingQueuedConnection);
+    return chosen;
+}
 
 CallResult connectPostgres(Session &session)
 {
@@ -44,7 +59,7 @@ CallResult connectPostgres(Session &session)
                                               "请检查 QvServer.ini 的 [Connection] 一节"));
             break;
         }
-        const auto chosen = context.linkPrompt->askForLink(settings, error.text);
+        const auto chosen = askForLink(*context.linkPrompt, settings, error.text);
         if (!chosen)
             break;
         settings = *chosen;

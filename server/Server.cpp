@@ -2,6 +2,7 @@
 
 #include "server/ClientConnection.h"
 #include "server/TlsSetup.h"
+#include "server/WorkerPool.h"
 
 #include "protocol/Messages.h"
 
@@ -27,7 +28,8 @@ constexpr int kRefuseGraceMs = 2000;
 
 } // namespace
 
-Server::Server(ServerContext &context, QObject *parent) : QObject(parent), m_context(context)
+Server::Server(ServerContext &context, QObject *parent)
+    : QObject(parent), m_context(context), m_workers(std::make_unique<WorkerPool>(context.config.workers))
 {
     if (context.config.tls)
         m_listener = std::make_unique<QSslServer>();
@@ -50,6 +52,9 @@ Server::~Server()
 {
     m_context.resumeClients = nullptr;
     closeAll(QStringLiteral("服务器关闭"));
+    // Calls still running finish (a save commits or rolls back) before the
+    // connections and the context they use go.
+    m_workers.reset();
     qDeleteAll(m_connections);
     // Refused connections still being told: their signals must not reach a
     // server that is going away.
@@ -117,7 +122,7 @@ void Server::onNewConnection()
             refuse(socket);
             continue;
         }
-        auto *connection = new ClientConnection(m_context, socket, this);
+        auto *connection = new ClientConnection(m_context, *m_workers, socket, this);
         connect(connection, &ClientConnection::finished, this, &Server::onFinished);
         m_connections.append(connection);
     }
@@ -160,6 +165,11 @@ void Server::refuse(QTcpSocket *socket)
         socket->disconnectFromHost();
 }
 
+int Server::workerCount() const
+{
+    return m_workers->threadCount();
+}
+
 void Server::onFinished(ClientConnection *connection)
 {
     m_connections.removeOne(connection);
@@ -174,6 +184,9 @@ void Server::sweep()
     const int idleSeconds = m_context.config.idleMinutes * 60;
     const QList<ClientConnection *> connections = m_connections;
     for (ClientConnection *connection : connections) {
+        // A long call is no idleness, and its session is its worker's.
+        if (connection->inCall())
+            continue;
         if (idleSeconds > 0 && connection->state() == ClientConnection::State::Ready
                  && connection->lastActivity().secsTo(now) >= idleSeconds)
             connection->close(QStringLiteral("空闲超过 %1 分钟").arg(m_context.config.idleMinutes));

@@ -1,7 +1,8 @@
 // The listening side: accepts connections up to [Server] MaxConnections, gives
 // each its ClientConnection, refuses the excess with an error message, and
 // sweeps connections that have been idle too long.
-// Calls of all clients are served one at a time on this one event loop.
+// Sockets and frames are served on this event loop; the calls run on a pool of
+// [Server] Workers threads, different clients' calls side by side.
 #pragma once
 
 #include "server/ServerContext.h"
@@ -17,6 +18,7 @@ class QTcpSocket;
 namespace qv::server {
 
 class ClientConnection;
+class WorkerPool;
 
 class Server : public QObject {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     bool listen(QString *error);
     quint16 port() const { return m_listener->serverPort(); }
     int connectionCount() const { return int(m_connections.size()); }
+    int workerCount() const;
 
     // Drops every client: their sessions close their connections, rolling back
     // anything unfinished.
@@ -41,6 +44,7 @@ private:
     bool setUpTls(QString *error);
 
     ServerContext &m_context;
+    std::unique_ptr<WorkerPool> m_workers;
     std::unique_ptr<QTcpServer> m_listener; // a QSslServer with [Server] Tls=1
     QList<ClientConnection *> m_connections;
     QTimer m_sweep;

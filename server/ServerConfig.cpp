@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 
@@ -87,6 +88,11 @@ QString databaseModeName(DatabaseMode mode)
     return mode == DatabaseMode::Postgres ? QStringLiteral("postgres") : QStringLiteral("file");
 }
 
+int ServerConfig::defaultWorkers()
+{
+    return std::max(2, QThread::idealThreadCount());
+}
+
 QString ServerConfig::iniPath() const
 {
     return common::joinPath(programFolder, u"QvServer.ini");
@@ -148,6 +154,17 @@ std::optional<ServerConfig> ServerConfig::load(const QStringList &arguments, con
         return std::nullopt;
     }
     config.requireLogin = line->requireLogin.value_or(requireLogin == 1);
+
+    config.workers = ini.readInt(kSection, u"Workers", defaultWorkers());
+    if (config.workers < 1 || config.workers > 256) {
+        *error = QStringLiteral("[Server] Workers=%1: use 1 to 256").arg(config.workers);
+        return std::nullopt;
+    }
+    config.busyTimeoutMs = ini.readInt(kSection, u"BusyTimeoutMs", 5000);
+    if (config.busyTimeoutMs < 0 || config.busyTimeoutMs > 600'000) {
+        *error = QStringLiteral("[Server] BusyTimeoutMs=%1: use 0 to 600000").arg(config.busyTimeoutMs);
+        return std::nullopt;
+    }
 
     const int tls = ini.readInt(kSection, u"Tls", 0);
     if (tls != 0 && tls != 1) {

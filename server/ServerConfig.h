@@ -17,6 +17,11 @@
 //                          codes and names and the client versions; 0: the
 //                          login is the client's business alone (version-1
 //                          clients are served only then)
+//   Workers=N              threads that run clients' calls (default: the
+//                          number of cores, at least 2); one client's calls
+//                          run one at a time, different clients' side by side
+//   BusyTimeoutMs=5000     how long a write waits for another client's write
+//                          to the same account-set file before it fails
 //   Tls=0                  1: TLS only (a plain-text peer is dropped)
 //   Certificate=, Key=     PEM files of the server's certificate and key,
 //                          relative to the program folder; empty: a
@@ -65,6 +70,8 @@ struct ServerConfig {
     int idleMinutes = 0;
     int maxConnections = 200;
     bool requireLogin = true;
+    int workers = defaultWorkers();
+    int busyTimeoutMs = 5000;
     bool tls = false;
     QString certificateFile; // absolute; empty: the self-signed pair
     QString keyFile;
@@ -76,6 +83,8 @@ struct ServerConfig {
                                             QString *error);
 
     QString iniPath() const;
+    // The number of cores, at least 2.
+    static int defaultWorkers();
 };
 
 QString databaseModeName(DatabaseMode mode);

@@ -1,9 +1,12 @@
 // What every client session shares: the configuration, the dataset table, the
-// translators, the statement log and the list of sessions (to tell whether
-// another client has an account set open).
+// translators, the statement log and which client uses which database (to tell
+// whether another client has an account set open). Sessions run on worker
+// threads: what they share is safe under threads, or read-only once the
+// server listens (configuration, schema, dataset table, linkPrompt).
 #pragma once
 
 #include "common/Paths.h"
+#include "server/DatabaseUse.h"
 #include "server/EventLog.h"
 #include "server/LinkPrompt.h"
 #include "server/LoginThrottle.h"
@@ -11,8 +14,6 @@
 #include "server/ServerConfig.h"
 #include "server/StatementLog.h"
 #include "server/TranslatorPool.h"
-
-#include <QList>
 
 #include <functional>
 
@@ -35,10 +36,10 @@ struct ServerContext {
     StatementLog statementLog;
     EventLog events;
     LoginThrottle loginThrottle;
-    LinkPrompt *linkPrompt = nullptr; // nullptr when headless
-    QList<Session *> sessions;         // every connected client
+    LinkPrompt *linkPrompt = nullptr; // nullptr when headless; asked on the event loop only
+    DatabaseUse databaseUse;
 
-    // Above 0 while a dialog on the server's screen waits for an answer: every
+    // The event loop's alone. Above 0 while a dialog on the server's screen waits for an answer: every
     // client's calls wait with it, and nothing is served from inside the
     // dialog's event loop.
     int modalDepth = 0;

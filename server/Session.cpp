@@ -6,20 +6,19 @@ namespace qv::server {
 
 Session::Session(ServerContext &context, QString peer)
     : m_context(context), m_peer(std::move(peer)),
-      m_registry(context.translators, schema::Database::Registry, nullptr),
-      m_business(context.translators, schema::Database::Business, &context.statementLog)
+      m_registry(context.translators, schema::Database::Registry, nullptr, context.config.busyTimeoutMs),
+      m_business(context.translators, schema::Database::Business, &context.statementLog,
+                 context.config.busyTimeoutMs, {&context.databaseUse, this, m_peer})
 {
     lastActivity = QDateTime::currentDateTime();
     const QString registryPath = context.paths.registryDatabase();
     if (QFileInfo::exists(registryPath))
         m_registry.describe(db::ConnectionDescriptor::sqlite(registryPath),
                             QFileInfo(registryPath).canonicalFilePath());
-    context.sessions.append(this);
 }
 
 Session::~Session()
 {
-    m_context.sessions.removeOne(this);
     closeCursors();
     m_business.close();
     m_registry.close();

@@ -5,6 +5,10 @@
 // one, or the dataset's own); cursors are the session's, any number of them on
 // one dataset, each with the statement it was opened on. Everything is freed,
 // and an open transaction rolled back, when the client disconnects.
+//
+// A session's calls run on worker threads one at a time (WorkerPool); between
+// calls the event loop may look at it. Other sessions never touch it: what
+// they need to know of its database goes through DatabaseUse.
 #pragma once
 
 #include "server/DatasetFields.h"

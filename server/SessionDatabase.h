@@ -3,6 +3,10 @@
 // and opened on first use, as clients expect (a missing account-set file shows
 // up when the first dataset is fetched).
 //
+// Each session has its own connections, used by one thread at a time; the
+// business connection reports its state to DatabaseUse, which keeps it from
+// opening a database that is being compacted or deleted.
+//
 // The business connection is gated: every statement, whether a client sent it,
 // a dataset opened it or the server generated it, passes the statement log and
 // its guard first, then the dialect engine, then the database. The registry
@@ -11,6 +15,7 @@
 
 #include "db/ConnectionFactory.h"
 #include "protocol/ErrorInfo.h"
+#include "server/DatabaseUse.h"
 #include "server/StatementLog.h"
 #include "server/TranslatorPool.h"
 #include "sql/runner/SqlRunner.h"
@@ -22,13 +27,25 @@ namespace qv::server {
 
 // The client-facing form of a statement failure: the translation error with its
 // place, or the engine's message.
+// A lock that did not come free within the busy time-out reads as such, never
+// as the engine's bare "database is locked".
 protocol::ErrorInfo toErrorInfo(const sql::RunError &error);
+QString busyText(const QString &engineMessage);
 protocol::ErrorInfo databaseError(const db::Error &error);
+
+// Who uses a database, as a business connection tells DatabaseUse.
+struct DatabaseUser {
+    DatabaseUse *use = nullptr;
+    const void *session = nullptr;
+    QString peer;
+};
 
 class SessionDatabase {
 public:
-    // log == nullptr: statements are not logged (the registry).
-    SessionDatabase(TranslatorPool &translators, schema::Database kind, StatementLog *log);
+    // log == nullptr: statements are not logged (the registry). A SQLite
+    // statement meeting another connection's lock waits busyTimeoutMs.
+    SessionDatabase(TranslatorPool &translators, schema::Database kind, StatementLog *log, int busyTimeoutMs,
+                    DatabaseUser user = DatabaseUser());
     ~SessionDatabase();
     SessionDatabase(const SessionDatabase &) = delete;
     SessionDatabase &operator=(const SessionDatabase &) = delete;
@@ -75,9 +92,11 @@ private:
     TranslatorPool &m_translators;
     schema::Database m_kind;
     StatementLog *m_log;
+    int m_busyTimeoutMs;
+    DatabaseUser m_user;
     db::ConnectionDescriptor m_descriptor;
     QString m_key;
-    std::shared_ptr<sql::Translator> m_translator;
+    std::unique_ptr<SessionTranslator> m_translator;
     std::unique_ptr<sql::SqlRunner> m_runner;
 };
 
