@@ -36,7 +36,7 @@ public:
           m_grid(new DbGrid(this))
     {
         setWindowTitle(QStringLiteral("格式"));
-        resize(520, 420);
+        resize(620, 420);
         m_grid->setObjectName(QStringLiteral("gridColumns"));
         m_grid->setAllowInsert(false);
         m_grid->setAllowDelete(false);
@@ -73,7 +73,7 @@ public:
         m_grid->setColumnTitle(QStringLiteral("Width"), QStringLiteral("宽度"));
         m_grid->setColumnTitle(QStringLiteral("IsShow"), QStringLiteral("显示"));
         m_grid->setColumnTitle(QStringLiteral("PrintIsShow"), QStringLiteral("打印"));
-        m_grid->setColumnWidth(QStringLiteral("FieldCaption"), 200);
+        m_grid->setColumnWidth(QStringLiteral("FieldCaption"), 180);
         return LoadResult::success();
     }
 
