@@ -22,12 +22,13 @@ QString monthColumns(const QString &prefix)
 {
     QString columns;
     for (int m = 1; m <= 12; ++m) {
+        const QString month = QString::number(m);
         for (const QString &value : {u"Qty"_s, u"Amount"_s}) {
             const QString measure = value == u"Qty"_s ? u"qty"_s : u"amount"_s;
             if (prefix.isEmpty())
-                columns += u",sum(iif(sMonth=%1,%2,null)) as %3%1"_s.arg(m).arg(measure, value);
+                columns += u",sum(iif(sMonth="_s + month + u","_s + measure + u",null)) as "_s + value + month;
             else
-                columns += u",%1%2%3"_s.arg(prefix, value).arg(m);
+                columns += u","_s + prefix + value + month;
         }
     }
     return columns;
