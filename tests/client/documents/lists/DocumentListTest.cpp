@@ -9,7 +9,9 @@
 #include "client/core/shell/WindowTable.h"
 #include "client/core/util/DateRanges.h"
 #include "client/core/views/DbGrid.h"
+#include "client/core/views/DataSetModel.h"
 #include "client/documents/DocumentLists.h"
+#include "client/documents/PurchaseReceipt.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -310,6 +312,107 @@ TEST_F(DocumentListTest, EditorOpensInItsModesOnTheListsHeadersAndSavedDocuments
     auto requisitions = openList(QStringLiteral("TfrmStockLlWork"));
     EXPECT_FALSE(requisitions->actions().action(u"aNew")->isEnabled());
     EXPECT_FALSE(requisitions->openDocument(QStringLiteral("A")));
+}
+
+// The real purchase receipt editor: a receipt entered and saved from 增加
+// shows in the list when the editor closes; 查看 shows the current receipt
+// without letting it change.
+TEST_F(DocumentListTest, ReceiptSavedInTheEditorShowsInTheList)
+{
+    receipt(161, QDate::currentDate());
+    auto list = openList(QStringLiteral("TfrmPurInWork"));
+    ASSERT_EQ(column(*list, "DJBH"), QStringList{number(161)});
+
+    QString savedNumber;
+    bool saved = false;
+    MessageBoxWatcher boxes;
+    boxes.expectAny();
+    QTimer::singleShot(0, [&] {
+        auto *editor = qobject_cast<PurchaseReceipt *>(QApplication::activeModalWidget());
+        if (!editor) {
+            ADD_FAILURE() << "no receipt editor";
+            return;
+        }
+        DataSet &header = *editor->header();
+        EXPECT_EQ(&header, list->dataSet());
+        if (!header.isEditing())
+            header.edit();
+        header.fieldByName(u"GYSID")->setValue(2);
+        header.fieldByName(u"aGYSMC")->setValue(QStringLiteral("金海纸业"));
+        header.fieldByName(u"YWY")->setValue(QStringLiteral("王建国"));
+        header.fieldByName(u"CKID")->setValue(1);
+        DbGrid *grid = editor->grid();
+        const auto type = [grid](int row, const char *field, const char *text) {
+            grid->model()->setData(grid->model()->index(row, grid->columnOf(QString::fromLatin1(field))),
+                                   QString::fromLatin1(text), Qt::EditRole);
+        };
+        type(0, "aBH", "0001");
+        type(0, "SL", "3");
+        type(0, "DJ", "2");
+        savedNumber = header.fieldByName(u"DJBH")->asString();
+        saved = editor->save();
+        editor->close();
+    });
+    ASSERT_TRUE(list->actions().trigger(u"aNew"));
+    ASSERT_TRUE(saved) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(column(*list, "DJBH"), (QStringList{number(161), savedNumber}));
+    EXPECT_EQ(session->data().queryValue(QStringLiteral("select count(*) from CGSHZB where DJBH = '%1'").arg(savedNumber))
+                  .value.toInt(),
+              1);
+
+    // 查看 on the first receipt: the editor shows it and cannot save.
+    list->dataSet()->first();
+    QString shown;
+    bool viewOnly = false;
+    QTimer::singleShot(0, [&] {
+        auto *editor = qobject_cast<PurchaseReceipt *>(QApplication::activeModalWidget());
+        if (!editor) {
+            ADD_FAILURE() << "no receipt editor";
+            return;
+        }
+        shown = editor->header()->fieldByName(u"DJBH")->asString();
+        viewOnly = editor->isViewOnly();
+        editor->close();
+    });
+    ASSERT_TRUE(list->actions().trigger(u"aView"));
+    EXPECT_EQ(shown, number(161));
+    EXPECT_TRUE(viewOnly);
+}
+
+TEST_F(DocumentListTest, EnterInADatePickerReloadsInsteadOfOpening)
+{
+    const QDate today = QDate::currentDate();
+    receipt(171, today);
+    receipt(172, today.addDays(-3));
+    recordOpenings();
+    auto list = openList(QStringLiteral("TfrmPurInWork"));
+    list->show();
+    list->activateWindow();
+    QApplication::processEvents();
+
+    // F4 moves between the pickers.
+    list->startDate()->setFocus();
+    list->actions().trigger(u"aDateSet");
+    EXPECT_TRUE(list->endDate()->hasFocus());
+    list->actions().trigger(u"aDateSet");
+    EXPECT_TRUE(list->startDate()->hasFocus());
+
+    // Enter in a picker takes the new date and returns to the grid; no editor opens.
+    list->startDate()->setDate(today.addDays(-5));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list->startDate(), &enter);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(column(*list, "DJBH"), (QStringList{number(171), number(172)}));
+    EXPECT_TRUE(list->grid()->view()->hasFocus());
+
+    // 明细资料 only toggles its mark.
+    QAction *detail = list->actions().action(u"aDetail");
+    EXPECT_FALSE(detail->isChecked());
+    detail->trigger();
+    EXPECT_TRUE(detail->isChecked());
+    detail->trigger();
+    EXPECT_FALSE(detail->isChecked());
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(DocumentListTest, DrillDownOpensOneReceiptEditableWithoutNavigation)
