@@ -2,6 +2,8 @@
 
 #include "sql/SqliteFunctions.h"
 
+#include <mutex>
+
 namespace qv::server {
 
 namespace {
@@ -11,6 +13,16 @@ bool isBusy(const QString &engineMessage)
 {
     return engineMessage.contains(QLatin1String("database is locked"))
            || engineMessage.contains(QLatin1String("database table is locked"));
+}
+
+// Sessions opening at once would each find the library missing and replace
+// the same functions side by side, which PostgreSQL refuses ("tuple
+// concurrently updated"): one looks at a time.
+bool installFunctions(db::Connection &connection, db::Error *error)
+{
+    static std::mutex installing;
+    std::lock_guard lock(installing);
+    return sql::installPostgresFunctions(connection, error);
 }
 
 } // namespace
@@ -93,8 +105,7 @@ sql::SqlRunner *SessionDatabase::open(protocol::ErrorInfo *error)
         };
     db::Error openError;
     auto connection = db::openConnection(descriptor, &openError);
-    if (connection && descriptor.engine == db::Engine::Postgres
-        && !sql::installPostgresFunctions(*connection, &openError))
+    if (connection && descriptor.engine == db::Engine::Postgres && !installFunctions(*connection, &openError))
         connection.reset();
     if (!connection) {
         *error = databaseError(openError);
