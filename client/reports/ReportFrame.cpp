@@ -1,6 +1,6 @@
 #include "client/reports/ReportFrame.h"
 
-#include "client/core/data/TDataBb.h"
+#include "client/core/data/TData.h"
 #include "client/core/dataset/DataSet.h"
 #include "client/core/net/ServerDataSource.h"
 #include "client/core/shell/ClientSession.h"
@@ -331,7 +331,7 @@ bool ReportFrame::fetch(const QString &sql, std::unique_ptr<DataSet> &rows)
 {
     rows = std::make_unique<DataSet>(QStringLiteral("QryPub"));
     rows->setProviderName(QStringLiteral("pQryPub"));
-    bindToServer(*rows, m_session.reportData().cnBb());
+    bindToServer(*rows, m_session.data().cn());
     rows->setPacketSize(10000);
     rows->setReadOnly(true);
     rows->setCommandText(sql);
