@@ -63,6 +63,16 @@ TEST_F(ReferByDocumentTest, OffersAuditedSourcesOfTheRangeAndCopiesTheMarkedLine
     EXPECT_EQ(column(dialog.lines(), QStringLiteral("aBH")), (QStringList{"0001", "0009", "0006"}));
     EXPECT_EQ(column(dialog.lines(), QStringLiteral("HaverefSL")), (QStringList{"6", "", ""}));
     EXPECT_EQ(dialog.markedCount(), 0);
+    // Moving among the documents moves the lines to the document's first.
+    ASSERT_TRUE(dialog.documents().moveTo(0));
+    EXPECT_EQ(dialog.lines().recNo(), 2);
+    ASSERT_TRUE(dialog.documents().moveTo(1));
+    EXPECT_EQ(dialog.lines().recNo(), 0);
+    // "全选" ticks every document and marks every line, and clears them again.
+    dialog.tickAll(true);
+    EXPECT_EQ(dialog.markedCount(), 3);
+    dialog.tickAll(false);
+    EXPECT_EQ(dialog.markedCount(), 0);
 
     // Ticking marks every line of the document; ticking again clears them.
     ASSERT_TRUE(dialog.toggleDocument(0));

@@ -6,7 +6,9 @@
 #include "client/documents/ReferByItem.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace qv::client::test {
 namespace {
@@ -69,7 +71,12 @@ TEST_F(ReferByItemTest, AddsTheTickedLinesWithTheQuantityToTakeAndStaysOpen)
     ReferByItemDialog dialog(*session, kReceiptsToRequisition, target.get());
     dialog.setSearch({"", "FYZ", ""});
     ASSERT_EQ(dialog.search().value, 2);
-    ASSERT_TRUE(dialog.setQuantityToTake(0, 3));
+    // The clerk types the quantity to take into its cell; the other cells are not typed in.
+    DataSetModel *model = dialog.grid()->model();
+    const QModelIndex toTake = model->index(0, dialog.grid()->columnOf(QStringLiteral("refSL")));
+    EXPECT_TRUE(model->flags(toTake) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(0, dialog.grid()->columnOf(QStringLiteral("SL")))) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model->setData(toTake, QStringLiteral("3"), Qt::EditRole));
     ASSERT_TRUE(dialog.toggleLine(1)); // both ticked, the second with its whole rest
     const DataResult<int> added = dialog.addToDocument();
     ASSERT_TRUE(added.ok()) << added.error.toStdString();
@@ -102,6 +109,34 @@ TEST_F(ReferByItemTest, AddsTheTickedLinesWithTheQuantityToTakeAndStaysOpen)
     ASSERT_TRUE(dialog.setQuantityToTake(0, 0));
     EXPECT_EQ(dialog.addToDocument().value, 0);
     EXPECT_EQ(target->recordCount(), 2);
+}
+
+void press(QWidget *target, Qt::Key key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QApplication::sendEvent(target, &down);
+}
+
+TEST_F(ReferByItemTest, EnterSearchesSpaceTicksAndEnterAdds)
+{
+    seedReceipts();
+    auto target = openLines(QStringLiteral("pLl"), QStringLiteral("LL"));
+    ReferByItemDialog dialog(*session, kReceiptsToRequisition, target.get());
+    MessageBoxWatcher boxes;
+    boxes.expect();
+    press(dialog.searchBox(0), Qt::Key_Return);
+    EXPECT_EQ(boxes.texts(), QStringList{"货品编号、助记码、品  名，不能全部为空！"});
+
+    dialog.searchBox(1)->setText(QStringLiteral("fyz"));
+    press(dialog.searchBox(1), Qt::Key_Return);
+    ASSERT_EQ(dialog.found().recordCount(), 2);
+    QTableView *view = dialog.grid()->view();
+    ASSERT_TRUE(dialog.found().moveTo(1));
+    press(view, Qt::Key_Space);
+    press(view, Qt::Key_Enter);
+    ASSERT_EQ(target->recordCount(), 2);
+    EXPECT_EQ(valueOf(*target, 1, "SRCNO").toString(), QStringLiteral("CS0002"));
+    EXPECT_EQ(dialog.found().recordCount(), 0);
 }
 
 TEST_F(ReferByItemTest, Screenshot)
