@@ -418,13 +418,35 @@ TEST_F(DocumentListTest, EnterInADatePickerReloadsInsteadOfOpening)
 TEST_F(DocumentListTest, DrillDownOpensOneReceiptEditableWithoutNavigation)
 {
     receipt(151, QDate::currentDate().addYears(-1));
+    receipt(152, QDate::currentDate());
+    receipt(153, QDate::currentDate());
     recordOpenings();
+    // A list of the same kind is open meanwhile.
+    auto list = openList(QStringLiteral("TfrmPurInWork"));
+    list->show();
+    list->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(column(*list, "DJBH").size(), 2);
+
     EXPECT_EQ(openBill(session->billWindows(), QStringLiteral("采购入库"), 151), OpenBillOutcome::Opened);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].mode, QStringLiteral("M"));
     EXPECT_FALSE(opened[0].navigation);
     EXPECT_EQ(opened[0].number, number(151));
     EXPECT_EQ(opened[0].headers->recordCount(), 1);
+
+    // Back in the list, it shows its own headers again.
+    QEvent activated(QEvent::ActivationChange);
+    QApplication::sendEvent(list.get(), &activated);
+    EXPECT_EQ(column(*list, "DJBH"), (QStringList{number(152), number(153)}));
+
+    // A document that is gone meanwhile is not opened.
+    exec(*session, QStringLiteral("delete from CGSHZB where ID = 151"));
+    MessageBoxWatcher boxes;
+    boxes.expect();
+    openBill(session->billWindows(), QStringLiteral("采购入库"), 151);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("不能打开此单据。")});
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST_F(DocumentListTest, StockTakingListsServeTheirSubTypeOnly)
@@ -446,10 +468,20 @@ TEST_F(DocumentListTest, StockTakingListsServeTheirSubTypeOnly)
         EXPECT_EQ(list->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(column(*list, "DJBH"), QStringList{QString::fromLatin1(c.number)});
     }
-    // Reopened from the other menu item, the open window switches its type.
+    // Reopened from the other menu item, the open window switches its type,
+    // and what it opens is of that type.
+    QStringList types;
+    const DocumentOpener saved = documentListSpec(QStringLiteral("TFrmPdWork"))->opener;
+    setDocumentEditor(QStringLiteral("TFrmPdWork"), [&types](ClientSession &, const DocumentOpenRequest &request, QWidget *) {
+        types << request.billType;
+    });
     auto list = openList(QStringLiteral("TFrmPdWork"), QStringLiteral("KCPD"));
     list->setBillType(QStringLiteral("KCTZ"));
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("库存调整单总表"));
     EXPECT_EQ(column(*list, "DJBH"), QStringList{QStringLiteral("PD302")});
+    EXPECT_TRUE(list->actions().trigger(u"aNew"));
+    setDocumentEditor(QStringLiteral("TFrmPdWork"), saved);
+    EXPECT_EQ(types, QStringList{QStringLiteral("KCTZ")});
     // Without a type the list does not load.
     std::unique_ptr<DocumentList> untyped(createDocumentList(*session, QStringLiteral("TFrmPdWork")));
     EXPECT_FALSE(untyped->load().ok);
