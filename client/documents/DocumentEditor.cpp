@@ -147,6 +147,7 @@ void DocumentEditor::buildWindow()
     barcodeRow->addStretch(2);
     layout->addWidget(m_barcodePanel);
     m_barcode->installEventFilter(this);
+    m_quantity->installEventFilter(this);
 
     m_quickPick = new ItemQuickPick(this);
     connect(m_quickPick, &ItemQuickPick::chosen, this, [this](const QString &code) {
@@ -418,7 +419,6 @@ LoadResult DocumentEditor::load()
     } else {
         showOpenedState();
     }
-    installEnterMovesFocus(this);
     if (m_hooks.formShow)
         m_hooks.formShow();
     return LoadResult::success();
@@ -633,6 +633,10 @@ void DocumentEditor::bindDataSetEvents()
     header.afterPost = [this](DataSet &ds) { m_hooks.zbAfterPost(ds); };
     header.beforeScroll = [this](DataSet &ds) { return m_hooks.zbBeforeScroll(ds); };
     header.afterScroll = [this](DataSet &ds) { m_hooks.zbAfterScroll(ds); };
+    // A refused row stays pending: the editor says which part of the
+    // document failed and keeps every change for the next save.
+    const auto keepPending = [](DataSet &, ReconcileError &) { return ReconcileAction::Skip; };
+    header.reconcileError = keepPending;
     hookDataSet(*m_header, header);
 
     DataSetHooks lines;
@@ -650,6 +654,7 @@ void DocumentEditor::bindDataSetEvents()
     lines.beforeCancel = [this](DataSet &ds) { return m_hooks.mxBeforeCancel(ds); };
     lines.afterCancel = [this](DataSet &ds) { m_hooks.mxAfterCancel(ds); };
     lines.setText = [this](Field &f, const QString &text) { return m_hooks.billFieldOnText(f, text); };
+    lines.reconcileError = keepPending;
     hookDataSet(*m_lines, lines);
 }
 

@@ -288,6 +288,10 @@ bool DocumentEditor::eventFilter(QObject *watched, QEvent *event)
         enterBarcode();
         return true;
     }
+    if (watched == m_quantity && enter) {
+        m_barcode->setFocus();
+        return true;
+    }
     if (watched == m_grid->view() && !m_grid->isReadOnly() && m_lines && m_lines->isActive()) {
         const QModelIndex current = m_grid->view()->currentIndex();
         const bool onItemCode = current.isValid() && current.column() == m_grid->columnOf(QStringLiteral("aBH"));

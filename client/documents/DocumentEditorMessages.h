@@ -8,10 +8,13 @@
 namespace qv::client {
 
 // A message with one button ("提示" unless given).
+// The server's own words, when there are any, go into the box's details.
 inline void tell(QWidget *parent, const QString &text, const QString &title = QStringLiteral("提示"),
-                 QMessageBox::Icon icon = QMessageBox::Information)
+                 QMessageBox::Icon icon = QMessageBox::Information, const QString &detail = QString())
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     box.exec();
 }
 

@@ -273,16 +273,16 @@ bool DocumentEditor::save()
         break;
     case SavePart::Lines:
         dumpLines();
-        tell(this, QStringLiteral("明细表保存失败！"), QStringLiteral("提示"), QMessageBox::Warning);
+        tell(this, QStringLiteral("明细表保存失败！"), QStringLiteral("提示"), QMessageBox::Warning, outcome.error);
         return stop();
     case SavePart::Header:
         // Nothing of the document was written; the lines wait in the dump too.
         dumpLines();
-        tell(this, QStringLiteral("主表保存失败！"), QStringLiteral("提示"), QMessageBox::Warning);
+        tell(this, QStringLiteral("主表保存失败！"), QStringLiteral("提示"), QMessageBox::Warning, outcome.error);
         return stop();
     case SavePart::Conflict:
         tell(this, QStringLiteral("本单据已被其他用户审核、修改或删除，不能保存！请关闭后重新打开单据。"),
-             QStringLiteral("提示"), QMessageBox::Warning);
+             QStringLiteral("提示"), QMessageBox::Warning, outcome.error);
         return stop();
     case SavePart::Number:
         tell(this, outcome.error.isEmpty() ? QStringLiteral("单号生成失败！") : outcome.error);
