@@ -5,23 +5,22 @@
 
 namespace qv::server {
 
+EventLog::EventLog() : m_wakeup([this] { deliver(); }) {}
+
 void EventLog::add(const QString &message)
 {
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + message;
-    bool post = false;
     {
         std::lock_guard lock(m_mutex);
         m_lines.append(line);
         if (m_lines.size() > kMaxLines)
             m_lines.removeFirst();
         m_undelivered.push_back(line);
-        post = !m_deliveryPosted && QThread::currentThread() != thread();
-        m_deliveryPosted = m_deliveryPosted || post;
     }
-    if (post)
-        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
-    else if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == m_wakeup.thread())
         deliver();
+    else
+        m_wakeup.wake();
 }
 
 QStringList EventLog::lines() const
@@ -50,10 +49,8 @@ void EventLog::deliver()
         std::function<void(const QString &)> listener;
         {
             std::lock_guard lock(m_mutex);
-            if (m_undelivered.empty()) {
-                m_deliveryPosted = false;
+            if (m_undelivered.empty())
                 return;
-            }
             line = std::move(m_undelivered.front());
             m_undelivered.pop_front();
             listener = m_listener;

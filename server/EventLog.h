@@ -6,6 +6,8 @@
 // them on the thread the log was made on, in order.
 #pragma once
 
+#include "server/Wakeup.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,10 +18,11 @@
 
 namespace qv::server {
 
-class EventLog : public QObject {
-    Q_OBJECT
+class EventLog {
 public:
     static constexpr int kMaxLines = 500;
+
+    EventLog();
 
     void add(const QString &message);
 
@@ -28,12 +31,12 @@ public:
     void setListener(std::function<void(const QString &)> listener);
 
 private:
-    Q_INVOKABLE void deliver();
+    void deliver();
 
     mutable std::mutex m_mutex;
     QStringList m_lines;
     std::deque<QString> m_undelivered;
-    bool m_deliveryPosted = false;
+    Wakeup m_wakeup;
     std::function<void(const QString &)> m_listener;
     std::mutex m_listening; // held while the listener runs
 };

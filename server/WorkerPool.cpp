@@ -1,12 +1,10 @@
 #include "server/WorkerPool.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 
 namespace qv::server {
 
-WorkerPool::WorkerPool(int threads, QObject *parent) : QObject(parent)
+WorkerPool::WorkerPool(int threads, QObject *parent) : QObject(parent), m_wakeup([this] { deliver(); })
 {
     const int count = std::max(1, threads);
     m_threads.reserve(size_t(count));
@@ -65,10 +63,9 @@ void WorkerPool::runWorker()
             std::lock_guard lock(m_doneMutex);
             m_done.push_back(std::move(job.done));
         }
-        // One delivery queued on the event loop serves every outcome that
-        // arrives before it runs.
-        if (!m_deliveryPosted.exchange(true))
-            QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+        // One wake-up of the event loop serves every outcome that arrives
+        // before it runs.
+        m_wakeup.wake();
         {
             std::lock_guard lock(m_mutex);
             --m_running;
@@ -79,7 +76,6 @@ void WorkerPool::runWorker()
 
 void WorkerPool::deliver()
 {
-    m_deliveryPosted.store(false);
     std::deque<std::function<void()>> done;
     {
         std::lock_guard lock(m_doneMutex);

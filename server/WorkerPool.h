@@ -8,6 +8,8 @@
 // and everything the event loop wrote before the call by the worker.
 #pragma once
 
+#include "server/Wakeup.h"
+
 #include <QObject>
 
 #include <atomic>
@@ -44,7 +46,7 @@ private:
     };
 
     void runWorker();
-    Q_INVOKABLE void deliver();
+    void deliver();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -55,7 +57,7 @@ private:
 
     std::mutex m_doneMutex;
     std::deque<std::function<void()>> m_done;
-    std::atomic<bool> m_deliveryPosted{false};
+    Wakeup m_wakeup;
 
     std::vector<std::thread> m_threads;
 };

@@ -75,6 +75,16 @@ private:
     int m_rows = 0;
 };
 
+// One document line as a save sends it.
+protocol::ChangePacket oneLine(const QString &recid)
+{
+    protocol::ChangePacket packet;
+    packet.fields = QStringList{QStringLiteral("RECID"), QStringLiteral("ZBID"), QStringLiteral("HH"),
+                                QStringLiteral("HPID"), QStringLiteral("SL"), QStringLiteral("DJ")};
+    packet.inserted << protocol::Row{recid, qint64(987654321), qint64(1), qint64(1), 2.0, 3.5};
+    return packet;
+}
+
 class Parallel : public SharedServerTest {
 protected:
     static QString uniqueName(const char *stem)
@@ -235,6 +245,13 @@ TEST(BusyTimeout, AWriteBlockedPastTheTimeOutFailsClearlyAndTheDataStays)
              const auto reply = writer.call(args);
              return reply.ok() ? QString() : reply.error.text;
          }},
+        {"save", [&] {
+             protocol::ApplyUpdatesArgs save;
+             save.dataset = QStringLiteral("pLl");
+             save.packet = oneLine(QStringLiteral("BLOCKED-1"));
+             const auto reply = writer.call(save);
+             return reply.ok() ? QString() : reply.error.text;
+         }},
         {"number", [&] {
              const auto reply = writer.call(protocol::NextBillNoArgs{QStringLiteral("BLOCKED")});
              return reply.ok() ? QString() : reply.error.text;
@@ -261,6 +278,14 @@ TEST(BusyTimeout, AWriteBlockedPastTheTimeOutFailsClearlyAndTheDataStays)
     EXPECT_EQ(writer.scalar(QStringLiteral("select count(*) from MaxBillNo where TableName = 'BLOCKED'")).toLongLong(), 0);
     // Once the lock is gone the same writes go through.
     EXPECT_EQ(writer.exec(QStringLiteral("insert into MaxBillNo (TableName, MaxNo) values ('AFTER', 1)")), 1);
+    protocol::ApplyUpdatesArgs save;
+    save.dataset = QStringLiteral("pLl");
+    save.packet = oneLine(QStringLiteral("AFTER-1"));
+    const auto saved = writer.call(save);
+    ASSERT_TRUE(saved.ok()) << qPrintable(saved.error.text);
+    EXPECT_TRUE(saved->committed);
+    EXPECT_EQ(writer.scalar(QStringLiteral("select count(*) from LL where RECID = 'BLOCKED-1'")).toLongLong(), 0);
+    EXPECT_EQ(writer.scalar(QStringLiteral("select count(*) from LL where RECID = 'AFTER-1'")).toLongLong(), 1);
     const auto number = writer.call(protocol::NextBillNoArgs{QStringLiteral("AFTER2")});
     ASSERT_TRUE(number.ok()) << qPrintable(number.error.text);
     EXPECT_EQ(number->value, 1);
