@@ -131,16 +131,38 @@ bool fromCbor(const QCborValue &value, OpenArgs &out, DecodeErrors &errors)
     return reader.finish();
 }
 
-QCborValue toCbor(const OpenReply &reply)
+namespace {
+
+QCborValue openReplyCbor(const OpenReply &reply, QCborValue rows)
 {
     QCborMap map;
     map.insert(QStringLiteral("cursor"), reply.cursor);
     map.insert(QStringLiteral("fields"), toCbor(reply.fields));
-    map.insert(QStringLiteral("rows"), encodeRows(reply.rows));
+    map.insert(QStringLiteral("rows"), std::move(rows));
     map.insert(QStringLiteral("endOfData"), reply.endOfData);
     if (reply.held > 0)
         map.insert(QStringLiteral("held"), reply.held);
     return map;
+}
+
+QCborValue fetchReplyCbor(const FetchReply &reply, QCborValue rows)
+{
+    QCborMap map;
+    map.insert(QStringLiteral("rows"), std::move(rows));
+    map.insert(QStringLiteral("endOfData"), reply.endOfData);
+    return map;
+}
+
+} // namespace
+
+QCborValue toCbor(const OpenReply &reply)
+{
+    return openReplyCbor(reply, encodeRows(reply.rows));
+}
+
+QCborValue toSplicedCbor(const OpenReply &reply)
+{
+    return openReplyCbor(reply, splicedRows(reply.rows));
 }
 
 bool fromCbor(const QCborValue &value, OpenReply &out, DecodeErrors &errors)
@@ -187,10 +209,12 @@ bool fromCbor(const QCborValue &value, FetchArgs &out, DecodeErrors &errors)
 
 QCborValue toCbor(const FetchReply &reply)
 {
-    QCborMap map;
-    map.insert(QStringLiteral("rows"), encodeRows(reply.rows));
-    map.insert(QStringLiteral("endOfData"), reply.endOfData);
-    return map;
+    return fetchReplyCbor(reply, encodeRows(reply.rows));
+}
+
+QCborValue toSplicedCbor(const FetchReply &reply)
+{
+    return fetchReplyCbor(reply, splicedRows(reply.rows));
 }
 
 bool fromCbor(const QCborValue &value, FetchReply &out, DecodeErrors &errors)

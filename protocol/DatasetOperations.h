@@ -164,12 +164,15 @@ bool fromCbor(const QCborValue &value, GetProviderNamesArgs &out, DecodeErrors &
 QCborValue toCbor(const OpenArgs &args);
 bool fromCbor(const QCborValue &value, OpenArgs &out, DecodeErrors &errors);
 QCborValue toCbor(const OpenReply &reply);
+// The reply with its rows as splicedRows(), for a frame the server sends.
+QCborValue toSplicedCbor(const OpenReply &reply);
 bool fromCbor(const QCborValue &value, OpenReply &out, DecodeErrors &errors);
 QCborValue toCbor(const FetchArgs &args);
 bool fromCbor(const QCborValue &value, FetchArgs &out, DecodeErrors &errors);
 // Rows are checked as rows, not against a width: the reply does not repeat the
 // field list. Use checkRowWidth() with the cursor's fields.
 QCborValue toCbor(const FetchReply &reply);
+QCborValue toSplicedCbor(const FetchReply &reply);
 bool fromCbor(const QCborValue &value, FetchReply &out, DecodeErrors &errors);
 QCborValue toCbor(const CloseCursorArgs &args);
 bool fromCbor(const QCborValue &value, CloseCursorArgs &out, DecodeErrors &errors);

@@ -2,7 +2,7 @@
 
 #include "protocol/WireValue.h"
 
-#include <QCborStreamReader>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <limits>
@@ -13,157 +13,282 @@ namespace {
 
 constexpr quint64 kInt64Max = quint64(std::numeric_limits<qint64>::max());
 
-QString readerError(QCborStreamReader &reader)
-{
-    return QStringLiteral("malformed CBOR at byte %1: %2")
-        .arg(reader.currentOffset())
-        .arg(reader.lastError().toString());
-}
-
 // Walks the body once without building anything, so that every announced length
 // is compared with the bytes that are really there before QCborValue allocates
 // for it, and so that the nesting depth is bounded before anything recurses.
+// It reads the bytes itself: a frame of 100 000 values is checked in a fraction
+// of the time QCborValue then takes to build it.
 class BodyChecker {
 public:
     BodyChecker(QByteArrayView body, const FrameLimits &limits)
-        : m_body(body), m_limits(limits), m_reader(body.data(), body.size())
+        : m_data(reinterpret_cast<const uchar *>(body.data())), m_size(body.size()), m_limits(limits)
     {
     }
 
     QString run();
 
 private:
-    qint64 bytesLeft() const { return m_body.size() - m_reader.currentOffset(); }
-    // Reads one item. A container is only entered (*enteredContainer is set);
-    // its elements come in the following rounds.
-    QString readItem(bool *enteredContainer);
-    QString readString();
-    QString enterContainer();
+    struct Level {
+        quint64 remaining = 0; // items still to come in a container of known length
+        bool indefinite = false;
+        bool map = false;
+        quint64 seen = 0; // items read in an indefinite container
+    };
 
-    QByteArrayView m_body;
+    qint64 left() const { return m_size - m_pos; }
+    QString malformed(qint64 at, const char *reason) const;
+    // Reads the argument of the item whose first byte was at `at`; false when
+    // the bytes run out or the additional information is reserved.
+    bool readArgument(quint8 info, quint64 *value, qint64 at, QString *error);
+    QString readIndefiniteString(quint8 major, qint64 at);
+    QString checkUtf8(const uchar *text, quint64 length, qint64 at) const;
+    QString pushContainer(bool map, bool indefinite, quint64 count, qint64 at);
+    // One item of the current container is complete.
+    void itemDone();
+
+    const uchar *m_data;
+    qint64 m_size;
+    qint64 m_pos = 0;
     const FrameLimits &m_limits;
-    QCborStreamReader m_reader;
-    int m_depth = 0;
-    bool m_expectDateText = false;
+    QVarLengthArray<Level, 16> m_stack;
+    bool m_topDone = false;
 };
+
+QString BodyChecker::malformed(qint64 at, const char *reason) const
+{
+    return QStringLiteral("malformed CBOR at byte %1: %2").arg(at).arg(QLatin1String(reason));
+}
+
+bool BodyChecker::readArgument(quint8 info, quint64 *value, qint64 at, QString *error)
+{
+    if (info < 24) {
+        *value = info;
+        return true;
+    }
+    if (info > 27) {
+        *error = malformed(at, "reserved additional information");
+        return false;
+    }
+    const int bytes = 1 << (info - 24);
+    if (left() < bytes) {
+        *error = malformed(at, "unexpected end of data");
+        return false;
+    }
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | m_data[m_pos + i];
+    m_pos += bytes;
+    *value = v;
+    return true;
+}
+
+QString BodyChecker::checkUtf8(const uchar *text, quint64 length, qint64 at) const
+{
+    quint64 i = 0;
+    while (i < length) {
+        const uchar c = text[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if ((c & 0xe0) == 0xc0) {
+            extra = 1;
+            code = c & 0x1f;
+            least = 0x80;
+        } else if ((c & 0xf0) == 0xe0) {
+            extra = 2;
+            code = c & 0x0f;
+            least = 0x800;
+        } else if ((c & 0xf8) == 0xf0) {
+            extra = 3;
+            code = c & 0x07;
+            least = 0x10000;
+        } else {
+            return malformed(at, "invalid UTF-8 text");
+        }
+        if (length - i <= quint64(extra))
+            return malformed(at, "invalid UTF-8 text");
+        for (int k = 1; k <= extra; ++k) {
+            const uchar next = text[i + k];
+            if ((next & 0xc0) != 0x80)
+                return malformed(at, "invalid UTF-8 text");
+            code = (code << 6) | (next & 0x3f);
+        }
+        if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return malformed(at, "invalid UTF-8 text");
+        i += quint64(extra) + 1;
+    }
+    return {};
+}
+
+QString BodyChecker::readIndefiniteString(quint8 major, qint64 at)
+{
+    for (;;) {
+        if (left() < 1)
+            return malformed(at, "unexpected end of data");
+        const qint64 chunkAt = m_pos;
+        const quint8 initial = m_data[m_pos++];
+        if (initial == 0xff)
+            return {};
+        if (initial >> 5 != major || (initial & 0x1f) == 31)
+            return malformed(chunkAt, "invalid chunk in a string of unknown length");
+        quint64 length = 0;
+        QString error;
+        if (!readArgument(initial & 0x1f, &length, chunkAt, &error))
+            return error;
+        if (length > quint64(left()))
+            return QStringLiteral("string of %1 bytes announced with %2 bytes left").arg(length).arg(left());
+        if (major == 3) {
+            error = checkUtf8(m_data + m_pos, length, chunkAt);
+            if (!error.isEmpty())
+                return error;
+        }
+        m_pos += qint64(length);
+    }
+}
+
+QString BodyChecker::pushContainer(bool map, bool indefinite, quint64 count, qint64 at)
+{
+    if (m_stack.size() + 1 > m_limits.maxDepth)
+        return QStringLiteral("nesting deeper than %1 levels").arg(m_limits.maxDepth);
+    Level level;
+    level.map = map;
+    level.indefinite = indefinite;
+    if (!indefinite) {
+        // Every element takes at least one byte; a map holds two per entry.
+        const quint64 bytes = quint64(m_size - at);
+        if (count > bytes || (map && count * 2 > bytes))
+            return QStringLiteral("%1 of %2 elements announced with %3 bytes left")
+                .arg(map ? QStringLiteral("map") : QStringLiteral("array"))
+                .arg(count)
+                .arg(bytes);
+        level.remaining = map ? count * 2 : count;
+    }
+    m_stack.append(level);
+    return {};
+}
+
+void BodyChecker::itemDone()
+{
+    for (;;) {
+        if (m_stack.isEmpty()) {
+            m_topDone = true;
+            return;
+        }
+        Level &level = m_stack.last();
+        if (level.indefinite) {
+            ++level.seen;
+            return;
+        }
+        if (--level.remaining > 0)
+            return;
+        // The container is complete, which completes an item of its parent.
+        m_stack.removeLast();
+    }
+}
 
 QString BodyChecker::run()
 {
-    if (m_body.isEmpty())
+    if (m_size == 0)
         return QStringLiteral("empty frame");
-    bool done = false;
-    while (!done) {
-        if (m_depth > 0 && !m_reader.hasNext()) {
-            if (m_reader.lastError() != QCborError::NoError)
-                return readerError(m_reader);
-            if (!m_reader.leaveContainer())
-                return readerError(m_reader);
-            --m_depth;
-            done = m_depth == 0;
-            continue;
+    bool expectDateText = false;
+    while (!m_topDone) {
+        if (left() < 1)
+            return malformed(m_pos, "unexpected end of data");
+        const qint64 at = m_pos;
+        const quint8 initial = m_data[m_pos++];
+        const quint8 major = initial >> 5;
+        const quint8 info = initial & 0x1f;
+        if (expectDateText && major != 3)
+            return QStringLiteral("tag %1 must hold a date text").arg(kDateTimeTag);
+        if (info == 31) {
+            switch (major) {
+            case 2:
+            case 3: {
+                const QString error = readIndefiniteString(major, at);
+                if (!error.isEmpty())
+                    return error;
+                expectDateText = false;
+                itemDone();
+                continue;
+            }
+            case 4:
+            case 5: {
+                const QString error = pushContainer(major == 5, true, 0, at);
+                if (!error.isEmpty())
+                    return error;
+                continue;
+            }
+            case 7: {
+                // The end of a container of unknown length.
+                if (m_stack.isEmpty() || !m_stack.last().indefinite)
+                    return malformed(at, "unexpected break");
+                if (m_stack.last().map && m_stack.last().seen % 2 != 0)
+                    return malformed(at, "map entry without a value");
+                m_stack.removeLast();
+                itemDone();
+                continue;
+            }
+            default:
+                return malformed(at, "unknown length where none is allowed");
+            }
         }
-        bool entered = false;
-        const bool wasDateText = m_expectDateText;
-        QString error = readItem(&entered);
-        if (!error.isEmpty())
+        quint64 argument = 0;
+        QString error;
+        if (!readArgument(info, &argument, at, &error))
             return error;
-        const bool tagJustRead = m_expectDateText && !wasDateText;
-        done = m_depth == 0 && !entered && !tagJustRead;
+        switch (major) {
+        case 0:
+        case 1:
+            // A negative integer is -1 - argument: both fit when the argument does.
+            if (argument > kInt64Max)
+                return QStringLiteral("integer at byte %1 does not fit in 64 signed bits").arg(at);
+            itemDone();
+            break;
+        case 2:
+        case 3:
+            if (argument > quint64(m_size - at))
+                return QStringLiteral("string of %1 bytes announced with %2 bytes left").arg(argument).arg(m_size - at);
+            if (argument > quint64(left()))
+                return malformed(at, "unexpected end of data");
+            if (major == 3) {
+                error = checkUtf8(m_data + m_pos, argument, at);
+                if (!error.isEmpty())
+                    return error;
+            }
+            m_pos += qint64(argument);
+            expectDateText = false;
+            itemDone();
+            break;
+        case 4:
+        case 5:
+            error = pushContainer(major == 5, false, argument, at);
+            if (!error.isEmpty())
+                return error;
+            if (argument == 0) {
+                m_stack.removeLast();
+                itemDone();
+            }
+            break;
+        case 6:
+            if (argument != kDateTimeTag)
+                return QStringLiteral("unsupported CBOR tag %1 at byte %2").arg(argument).arg(at);
+            expectDateText = true;
+            break;
+        default:
+            // false, true, null, undefined (the not-fetched marker) and floats.
+            if ((info >= 20 && info <= 23) || (info >= 25 && info <= 27)) {
+                itemDone();
+                break;
+            }
+            return QStringLiteral("unsupported CBOR simple value %1 at byte %2").arg(argument).arg(at);
+        }
     }
-    if (m_reader.currentOffset() != m_body.size())
-        return QStringLiteral("%1 bytes after the end of the value")
-            .arg(m_body.size() - m_reader.currentOffset());
-    return {};
-}
-
-QString BodyChecker::readItem(bool *enteredContainer)
-{
-    using Type = QCborStreamReader::Type;
-    const Type type = m_reader.type();
-    if (m_expectDateText && type != Type::String)
-        return QStringLiteral("tag %1 must hold a date text").arg(kDateTimeTag);
-    switch (type) {
-    case Type::UnsignedInteger:
-        if (m_reader.toUnsignedInteger() > kInt64Max)
-            return QStringLiteral("integer at byte %1 does not fit in 64 signed bits")
-                .arg(m_reader.currentOffset());
-        break;
-    case Type::NegativeInteger: {
-        // QCborNegativeInteger holds the magnitude; 0 stands for -2^64.
-        const quint64 magnitude = quint64(m_reader.toNegativeInteger());
-        if (magnitude == 0 || magnitude > kInt64Max + 1)
-            return QStringLiteral("integer at byte %1 does not fit in 64 signed bits")
-                .arg(m_reader.currentOffset());
-        break;
-    }
-    case Type::ByteArray:
-    case Type::String:
-        return readString();
-    case Type::Array:
-    case Type::Map:
-        *enteredContainer = true;
-        return enterContainer();
-    case Type::Tag:
-        if (m_reader.toTag() != QCborTag(kDateTimeTag))
-            return QStringLiteral("unsupported CBOR tag %1 at byte %2")
-                .arg(quint64(m_reader.toTag()))
-                .arg(m_reader.currentOffset());
-        m_expectDateText = true;
-        break;
-    case Type::SimpleType:
-        // false, true, null and undefined (the not-fetched marker); nothing else.
-        if (!m_reader.isBool() && !m_reader.isNull() && !m_reader.isUndefined())
-            return QStringLiteral("unsupported CBOR simple value %1 at byte %2")
-                .arg(int(m_reader.toSimpleType()))
-                .arg(m_reader.currentOffset());
-        break;
-    case Type::Float16:
-    case Type::Float:
-    case Type::Double:
-        break;
-    case Type::Invalid:
-    default:
-        return readerError(m_reader);
-    }
-    if (!m_reader.next())
-        return readerError(m_reader);
-    return {};
-}
-
-QString BodyChecker::readString()
-{
-    const bool text = m_reader.isString();
-    if (m_reader.isLengthKnown() && m_reader.length() > quint64(bytesLeft()))
-        return QStringLiteral("string of %1 bytes announced with %2 bytes left")
-            .arg(m_reader.length())
-            .arg(bytesLeft());
-    m_expectDateText = false;
-    for (;;) {
-        const auto status = text ? m_reader.readString().status : m_reader.readByteArray().status;
-        if (status == QCborStreamReader::EndOfString)
-            return {};
-        if (status == QCborStreamReader::Error)
-            return readerError(m_reader);
-    }
-}
-
-QString BodyChecker::enterContainer()
-{
-    if (m_depth + 1 > m_limits.maxDepth)
-        return QStringLiteral("nesting deeper than %1 levels").arg(m_limits.maxDepth);
-    if (m_reader.isLengthKnown()) {
-        // Every element takes at least one byte; a map holds two per entry.
-        const quint64 count = m_reader.length();
-        const quint64 needed = m_reader.isMap() ? count * 2 : count;
-        if (count > quint64(bytesLeft()) || needed > quint64(bytesLeft()))
-            return QStringLiteral("%1 of %2 elements announced with %3 bytes left")
-                .arg(m_reader.isMap() ? QStringLiteral("map") : QStringLiteral("array"))
-                .arg(count)
-                .arg(bytesLeft());
-    }
-    if (!m_reader.enterContainer())
-        return readerError(m_reader);
-    ++m_depth;
+    if (m_pos != m_size)
+        return QStringLiteral("%1 bytes after the end of the value").arg(m_size - m_pos);
     return {};
 }
 
@@ -171,7 +296,7 @@ QString BodyChecker::enterContainer()
 
 QByteArray encodeFrame(const QCborValue &value, const FrameLimits &limits, QString *error)
 {
-    const QByteArray body = value.toCbor();
+    const QByteArray body = cborWithSplices(value);
     if (body.size() > limits.maxFrameSize || quint64(body.size()) > 0xFFFFFFFFu) {
         if (error)
             *error = QStringLiteral("frame of %1 bytes is over the limit of %2 bytes")

@@ -3,8 +3,11 @@
 #include "common/DayNumber.h"
 
 #include <QCborArray>
+#include <QCborMap>
+#include <QHash>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qv::protocol {
@@ -48,8 +51,72 @@ bool isNullValue(const QVariant &value)
 
 QString dateTimeText(const QDateTime &value)
 {
-    return common::toDateText(value);
+    // Written digit by digit: packets carry tens of thousands of dates, and
+    // formatting through QString::arg costs more than everything else a value
+    // needs on its way out. The same text as common::toDateText.
+    if (!value.isValid())
+        return {};
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    value.date().getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return {};
+    const QTime time = value.time();
+    char text[19];
+    const auto put = [&text](int at, int number, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            text[at + i] = char('0' + number % 10);
+            number /= 10;
+        }
+    };
+    put(0, year, 4);
+    text[4] = '-';
+    put(5, month, 2);
+    text[7] = '-';
+    put(8, day, 2);
+    if (time.msecsSinceStartOfDay() < 1000)
+        return QString::fromLatin1(text, 10);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    return QString::fromLatin1(text, 19);
 }
+
+namespace {
+
+// Dates already built on this thread, by their fields. Making a local
+// date-time asks the C library for the zone's offset, which costs more than
+// the rest of a row; the dates of a packet repeat a great deal.
+class DateTimeCache {
+public:
+    const QDateTime *find(qint64 key) const
+    {
+        const auto it = m_values.constFind(key);
+        return it == m_values.constEnd() ? nullptr : &it.value();
+    }
+    void insert(qint64 key, const QDateTime &value)
+    {
+        if (m_values.size() >= kMaxEntries)
+            m_values.clear();
+        m_values.insert(key, value);
+    }
+
+private:
+    static constexpr qsizetype kMaxEntries = 4096;
+    QHash<qint64, QDateTime> m_values;
+};
+
+DateTimeCache &dateTimeCache()
+{
+    thread_local DateTimeCache cache;
+    return cache;
+}
+
+} // namespace
 
 std::optional<QDateTime> parseWireDateTime(const QString &text)
 {
@@ -71,11 +138,17 @@ std::optional<QDateTime> parseWireDateTime(const QString &text)
         if (!at(10, ' ') || !at(13, ':') || !at(16, ':') || hour < 0 || minute < 0 || second < 0)
             return std::nullopt;
     }
+    // Every field fits its digits, so the key is unique to the date and time.
+    const qint64 key = ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
+    DateTimeCache &cache = dateTimeCache();
+    if (const QDateTime *known = cache.find(key))
+        return *known;
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
         return std::nullopt;
     const QDateTime value(QDate(year, month, day), QTime(hour, minute, second));
     if (!value.isValid())
         return std::nullopt;
+    cache.insert(key, value);
     return value;
 }
 
@@ -224,11 +297,14 @@ bool decodeRow(const QCborValue &value, Row &out, DecodeErrors &errors, qsizetyp
         return errors.fail(QStringLiteral("row of %1 values for %2 fields").arg(array.size()).arg(width));
     out.clear();
     out.reserve(array.size());
+    DecodeErrors quiet; // the index goes into the path only when a value fails
     for (qsizetype i = 0; i < array.size(); ++i) {
-        DecodeErrors::Scope scope(errors, i);
         QVariant v;
-        if (!decodeValue(array.at(i), v, errors, marker))
-            return false;
+        const QCborValue element = array.at(i);
+        if (!decodeValue(element, v, quiet, marker)) {
+            DecodeErrors::Scope scope(errors, i);
+            return decodeValue(element, v, errors, marker);
+        }
         out.append(std::move(v));
     }
     return true;
@@ -242,17 +318,209 @@ QCborValue encodeRows(const QList<Row> &rows)
     return array;
 }
 
+namespace {
+
+// Marks the placeholder of splicedRows(). From CBOR's first-come-first-served
+// range; never written to a frame.
+constexpr quint64 kSplicedTag = 0x51760001;
+
+// The first bytes of a CBOR item: its major type and argument, the argument in
+// as few bytes as it fits (as Qt's writer does).
+void appendHead(QByteArray &out, quint8 major, quint64 argument)
+{
+    const char type = char(major << 5);
+    if (argument < 24) {
+        out.append(char(type | char(argument)));
+        return;
+    }
+    int bytes = 8;
+    char info = 27;
+    if (argument <= 0xff) {
+        bytes = 1;
+        info = 24;
+    } else if (argument <= 0xffff) {
+        bytes = 2;
+        info = 25;
+    } else if (argument <= 0xffffffffu) {
+        bytes = 4;
+        info = 26;
+    }
+    out.append(char(type | info));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char(argument >> (8 * i)));
+}
+
+void appendInteger(QByteArray &out, qint64 value)
+{
+    if (value >= 0)
+        appendHead(out, 0, quint64(value));
+    else
+        appendHead(out, 1, ~quint64(value)); // -1 - value
+}
+
+void appendDouble(QByteArray &out, double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    out.append(char(0xfb)); // always the full 64 bits, as encodeValue() sends it
+    for (int i = 7; i >= 0; --i)
+        out.append(char(bits >> (8 * i)));
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    appendHead(out, 3, quint64(utf8.size()));
+    out.append(utf8);
+}
+
+// What encodeValue() makes of the value, written as bytes.
+void appendValue(QByteArray &out, const QVariant &value)
+{
+    if (isNullValue(value)) {
+        out.append(char(0xf6));
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        out.append(value.toBool() ? char(0xf5) : char(0xf4));
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            appendDouble(out, value.toDouble());
+        else
+            appendInteger(out, qint64(value.toULongLong()));
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        appendInteger(out, value.toLongLong());
+        return;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        appendDouble(out, value.toDouble());
+        return;
+    case QMetaType::QString:
+        appendText(out, *static_cast<const QString *>(value.constData()));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+        appendHead(out, 2, quint64(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QString text = dateTimeText(value.metaType().id() == QMetaType::QDate ? midnight(value.toDate())
+                                                                                    : value.toDateTime());
+        if (text.isEmpty()) {
+            out.append(char(0xf6));
+            return;
+        }
+        appendHead(out, 6, kDateTimeTag);
+        appendHead(out, 3, quint64(text.size()));
+        out.append(text.toLatin1());
+        return;
+    }
+    default:
+        if (isNotFetched(value))
+            out.append(char(0xf7));
+        else
+            out.append(char(0xf6));
+        return;
+    }
+}
+
+// Containers down to the result's value map may hold placeholders.
+constexpr int kSpliceDepth = 2;
+
+bool holdsSplice(const QCborValue &value, int depth)
+{
+    if (isSplicedValue(value))
+        return true;
+    if (depth == 0 || !value.isMap())
+        return false;
+    const QCborMap map = value.toMap();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (holdsSplice(it.value(), depth - 1))
+            return true;
+    }
+    return false;
+}
+
+void appendSpliced(QByteArray &out, const QCborValue &value, int depth)
+{
+    if (isSplicedValue(value)) {
+        out.append(value.taggedValue().toByteArray());
+        return;
+    }
+    if (depth == 0 || !value.isMap() || !holdsSplice(value, depth)) {
+        out.append(value.toCbor());
+        return;
+    }
+    const QCborMap map = value.toMap();
+    appendHead(out, 5, quint64(map.size()));
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        out.append(it.key().toCbor());
+        appendSpliced(out, it.value(), depth - 1);
+    }
+}
+
+} // namespace
+
+QCborValue splicedRows(const QList<Row> &rows)
+{
+    QByteArray out;
+    appendHead(out, 4, quint64(rows.size()));
+    for (const Row &row : rows) {
+        appendHead(out, 4, quint64(row.size()));
+        for (const QVariant &value : row)
+            appendValue(out, value);
+    }
+    return QCborValue(QCborTag(kSplicedTag), QCborValue(out));
+}
+
+bool isSplicedValue(const QCborValue &value)
+{
+    return value.isTag() && value.tag() == QCborTag(kSplicedTag);
+}
+
+QByteArray cborWithSplices(const QCborValue &value)
+{
+    if (!holdsSplice(value, kSpliceDepth))
+        return value.toCbor();
+    QByteArray out;
+    appendSpliced(out, value, kSpliceDepth);
+    return out;
+}
+
 bool decodeRows(const QCborValue &value, QList<Row> &out, DecodeErrors &errors, qsizetype width,
                 NotFetchedMarker marker)
 {
     out.clear();
-    return decodeArray(value, errors, [&](const QCborValue &element, qsizetype) {
+    if (!value.isArray())
+        return errors.fail(QStringLiteral("expected an array, found %1").arg(cborTypeName(value)));
+    const QCborArray array = value.toArray();
+    out.reserve(array.size());
+    DecodeErrors quiet; // the row's index goes into the path only when it fails
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QCborValue element = array.at(i);
         Row row;
-        if (!decodeRow(element, row, errors, width, marker))
-            return false;
+        if (!decodeRow(element, row, quiet, width, marker)) {
+            DecodeErrors::Scope scope(errors, i);
+            decodeRow(element, row, errors, width, marker);
+            return errors.fail(QStringLiteral("invalid element"));
+        }
         out.append(std::move(row));
-        return true;
-    });
+    }
+    return true;
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)

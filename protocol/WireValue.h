@@ -73,6 +73,17 @@ bool decodeRow(const QCborValue &value, Row &out, DecodeErrors &errors, qsizetyp
                NotFetchedMarker marker = NotFetchedMarker::Refused);
 
 QCborValue encodeRows(const QList<Row> &rows);
+
+// The same rows written straight to CBOR bytes, without building a QCborValue
+// for every value, and wrapped as a placeholder that encodeFrame() (and so
+// encodeMessageFrame()) replaces with those bytes: the server's replies of
+// thousands of rows are written once instead of built and then written. The
+// placeholder is found in maps down to the value of a result message, and
+// never reaches a peer.
+QCborValue splicedRows(const QList<Row> &rows);
+bool isSplicedValue(const QCborValue &value);
+// The bytes of the value, with the placeholders of splicedRows() replaced.
+QByteArray cborWithSplices(const QCborValue &value);
 bool decodeRows(const QCborValue &value, QList<Row> &out, DecodeErrors &errors, qsizetype width,
                 NotFetchedMarker marker = NotFetchedMarker::Refused);
 

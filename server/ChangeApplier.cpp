@@ -41,10 +41,18 @@ struct ChangeApplier::InsertShape {
     QString missingKey;  // the key the client assigns, when not written
 };
 
+// The INSERT of several rows of one shape at once.
+struct ChangeApplier::BlockInsert {
+    QString sql;
+    std::shared_ptr<const QStringList> pieces;
+};
+
 // A shape as this applier uses it, with its statement once prepared.
 struct ChangeApplier::ShapeInUse {
     std::shared_ptr<const InsertShape> shape;
     std::shared_ptr<db::Statement> statement;
+    QString key; // of the shape among those of every applier
+    QHash<int, std::shared_ptr<const BlockInsert>> blocks; // by rows a statement
 };
 
 struct ChangeApplier::Outcome {
@@ -295,7 +303,43 @@ SharedShapes &sharedShapes()
     return shapes;
 }
 
+// "INSERT INTO T (a, b) VALUES (?1, ?2)" grown to `count` rows of values, and
+// the log's text around them.
+template<typename Shape, typename Block>
+Block blockInsertOf(const Shape &shape, int count, const db::EngineTraits &traits)
+{
+    const qsizetype width = shape.written.size();
+    const qsizetype valuesAt = shape.sql.indexOf(QStringLiteral(" VALUES ("));
+    Block block;
+    block.sql = shape.sql.left(valuesAt) + QStringLiteral(" VALUES ");
+    QStringList pieces;
+    const QStringList &one = *shape.pieces; // "insert into T (a, b) values (", ", ", ")"
+    for (int r = 0; r < count; ++r) {
+        block.sql += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+        for (qsizetype c = 0; c < width; ++c) {
+            if (c > 0)
+                block.sql += QStringLiteral(", ");
+            block.sql += traits.parameter(int(r * width + c + 1));
+        }
+        block.sql += u')';
+        if (r == 0)
+            pieces << one.first();
+        else
+            pieces.last() += QStringLiteral(", (");
+        for (qsizetype c = 1; c < width; ++c)
+            pieces << one[c];
+        pieces << one.last();
+    }
+    block.pieces = std::make_shared<const QStringList>(std::move(pieces));
+    return block;
+}
+
 } // namespace
+
+ChangeApplier::BlockInsert ChangeApplier::buildBlockInsert(const InsertShape &shape, int count) const
+{
+    return blockInsertOf<InsertShape, BlockInsert>(shape, count, m_connection.traits());
+}
 
 ChangeApplier::ShapeInUse &ChangeApplier::insertShape(const QList<int> &written)
 {
@@ -321,7 +365,7 @@ ChangeApplier::ShapeInUse &ChangeApplier::insertShape(const QList<int> &written)
         shared = std::make_shared<const InsertShape>(buildInsertShape(written));
         sharedShapes().insert(key, shared);
     }
-    m_lastShape = std::make_shared<ShapeInUse>(ShapeInUse{std::move(shared), nullptr});
+    m_lastShape = std::make_shared<ShapeInUse>(ShapeInUse{std::move(shared), nullptr, key, {}});
     m_insertShapes.insert(written, m_lastShape);
     return *m_lastShape;
 }
@@ -360,7 +404,7 @@ ChangeApplier::InsertShape ChangeApplier::buildInsertShape(const QList<int> &wri
     return shape;
 }
 
-ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
+QList<int> ChangeApplier::writtenFields(const protocol::Row &values) const
 {
     QList<int> written;
     for (qsizetype i = 0; i < m_fields.size() && i < values.size(); ++i) {
@@ -368,6 +412,86 @@ ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
         if (m_fields[i].writable && !protocol::isNullValue(values[i]) && !protocol::isNotFetched(values[i]))
             written.append(int(i));
     }
+    return written;
+}
+
+namespace {
+
+// Rows a block insert takes at most, and the values bound to one statement at
+// most: well inside what either engine accepts (libpq refuses a statement
+// whose parameter description passes 30 000 bytes, four bytes a parameter).
+constexpr int kMaxBlockRows = 64;
+constexpr int kMaxBlockValues = 999;
+
+} // namespace
+
+qsizetype ChangeApplier::insertTogether(const QList<protocol::Row> &rows, qsizetype first, qsizetype *failedEnd)
+{
+    const QList<int> written = writtenFields(rows[first]);
+    if (written.isEmpty())
+        return 0;
+    ShapeInUse &use = insertShape(written);
+    // Rows whose saved form the database decides are read back one by one.
+    if (!use.shape->readBack.isEmpty() || !use.shape->missingKey.isEmpty())
+        return 0;
+    qsizetype end = first + 1;
+    while (end < rows.size() && end - first < kMaxBlockRows && writtenFields(rows[end]) == written)
+        ++end;
+    const int perStatement = std::min<int>(kMaxBlockRows, kMaxBlockValues / int(written.size()));
+    qsizetype at = first;
+    while (end - at >= 2 && perStatement >= 2) {
+        // Blocks of a power of two rows: a few statement texts serve any
+        // number of lines.
+        int count = 2;
+        while (count * 2 <= std::min<qsizetype>(end - at, perStatement))
+            count *= 2;
+        if (!insertBlock(rows, at, count, use)) {
+            *failedEnd = at + count;
+            break;
+        }
+        at += count;
+    }
+    return at - first;
+}
+
+bool ChangeApplier::insertBlock(const QList<protocol::Row> &rows, qsizetype first, int count, ShapeInUse &use)
+{
+    const InsertShape &shape = *use.shape;
+    std::shared_ptr<const BlockInsert> &block = use.blocks[count];
+    if (!block) {
+        const QString key = use.key + u'x' + QString::number(count);
+        block = sharedShapes().find<BlockInsert>(key);
+        if (!block) {
+            block = std::make_shared<const BlockInsert>(buildBlockInsert(shape, count));
+            sharedShapes().insert(key, block);
+        }
+    }
+    db::Row bound;
+    bound.reserve(qsizetype(count) * shape.written.size());
+    for (qsizetype r = first; r < first + count; ++r) {
+        for (int i : shape.written)
+            bound.append(rows[r][i]);
+    }
+    if (m_log && !m_log->admit(block->pieces, bound))
+        return false;
+    // A failed block leaves nothing behind, on either engine, so its rows can
+    // be tried again one by one.
+    QString error;
+    if (!savepoint(QStringLiteral("SAVEPOINT qv_rows"), &error))
+        return false;
+    const std::shared_ptr<db::Statement> statement = prepared(block->sql, &error);
+    if (statement && statement->bindAll(bound) && statement->execute())
+        return savepoint(QStringLiteral("RELEASE SAVEPOINT qv_rows"), &error);
+    if (statement)
+        m_connection.dropCached(statement->sql());
+    savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT qv_rows"), &error);
+    savepoint(QStringLiteral("RELEASE SAVEPOINT qv_rows"), &error);
+    return false;
+}
+
+ChangeApplier::Outcome ChangeApplier::insertRow(const protocol::Row &values)
+{
+    const QList<int> written = writtenFields(values);
     if (written.isEmpty())
         return Outcome::failure(QStringLiteral("表 %1：新增的记录没有可保存的字段").arg(m_table.name));
     ShapeInUse &use = insertShape(written);
@@ -456,9 +580,19 @@ bool ChangeApplier::apply(const protocol::ChangePacket &packet, protocol::ApplyU
         if (!handle(ChangeKind::Modify, int(i), [&] { return modifyRow(packet.modified[i]); }))
             return false;
     }
-    for (qsizetype i = 0; i < packet.inserted.size(); ++i) {
+    qsizetype singleUntil = 0; // the rows of a block that failed go one by one
+    for (qsizetype i = 0; i < packet.inserted.size();) {
+        // Lines of a document go in blocks when the packet stands or falls
+        // as a whole; a row that may fail alone needs a statement of its own.
+        const qsizetype together =
+            isolateRows || i < singleUntil ? 0 : insertTogether(packet.inserted, i, &singleUntil);
+        if (together > 0) {
+            i += together;
+            continue;
+        }
         if (!handle(ChangeKind::Insert, int(i), [&] { return insertRow(packet.inserted[i]); }))
             return false;
+        ++i;
     }
     return true;
 }

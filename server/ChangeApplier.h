@@ -69,10 +69,19 @@ private:
     struct Outcome;
     struct InsertShape;
     struct ShapeInUse;
+    struct BlockInsert;
 
     Outcome deleteRow(const protocol::Row &old);
     Outcome modifyRow(const protocol::ModifiedRow &row);
     Outcome insertRow(const protocol::Row &values);
+    // Inserts rows from `first` on that write the same fields several to a
+    // statement; the number of rows saved so (0 when the rows do not lend
+    // themselves to it). The rest is left to insertRow, which also finds the
+    // row a failed statement stumbled on: *failedEnd is set past that block.
+    qsizetype insertTogether(const QList<protocol::Row> &rows, qsizetype first, qsizetype *failedEnd);
+    bool insertBlock(const QList<protocol::Row> &rows, qsizetype first, int count, ShapeInUse &use);
+    QList<int> writtenFields(const protocol::Row &values) const;
+    BlockInsert buildBlockInsert(const InsertShape &shape, int count) const;
     QString missingAssignedKey(const QStringList &written) const;
     ShapeInUse &insertShape(const QList<int> &written);
     InsertShape buildInsertShape(const QList<int> &written) const;

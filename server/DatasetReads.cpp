@@ -25,6 +25,13 @@ QList<sql::RunColumn> runColumns(const sql::TranslateResult &translation)
     return columns;
 }
 
+// Rows go out as bytes written straight from the values.
+template <typename Reply>
+CallResult rowsReply(const Reply &reply)
+{
+    return {protocol::toSplicedCbor(reply), {}};
+}
+
 protocol::Row wireRow(db::Row &&row, const OpenCursor &cursor)
 {
     if (!cursor.includeBlobs) {
@@ -166,7 +173,7 @@ CallResult openDataset(Session &session, RemoteObject object, const protocol::Op
     if (!readPacket(*open, args.packetSize, reply.rows, reply.endOfData, &error))
         return failure(error);
     if (reply.endOfData && !args.holdCursor)
-        return success(reply);
+        return rowsReply(reply);
     const qint64 id = session.addCursor(std::move(open));
     if (id == 0) {
         return failure(QStringLiteral("打开的游标已达 %1 个：请先关闭不用的数据集").arg(Session::kMaxCursors),
@@ -178,7 +185,7 @@ CallResult openDataset(Session &session, RemoteObject object, const protocol::Op
         session.finishCursor(id);
     else
         reply.cursor = id;
-    return success(reply);
+    return rowsReply(reply);
 }
 
 CallResult fetchRows(Session &session, RemoteObject object, const protocol::FetchArgs &args)
@@ -191,7 +198,7 @@ CallResult fetchRows(Session &session, RemoteObject object, const protocol::Fetc
         // A held cursor after its last row has nothing more; one whose rows
         // were cut off (the database was closed under it) says so.
         if (cursor->endOfData)
-            return success(reply);
+            return rowsReply(reply);
         return failure(QStringLiteral("游标 %1 的其余记录已不能读取：请重新打开数据集").arg(args.cursor),
                        kArguments);
     }
@@ -202,7 +209,7 @@ CallResult fetchRows(Session &session, RemoteObject object, const protocol::Fetc
     }
     if (reply.endOfData)
         session.finishCursor(args.cursor);
-    return success(reply);
+    return rowsReply(reply);
 }
 
 CallResult closeCursor(Session &session, RemoteObject object, const protocol::CloseCursorArgs &args)

@@ -28,6 +28,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 using namespace qv;
@@ -342,6 +343,10 @@ public:
 
 int main(int argc, char **argv)
 {
+    // As the client and the server do: without TZ the C library reads the
+    // zone file again for every local date it makes.
+    if (!std::getenv("TZ"))
+        setenv("TZ", ":/etc/localtime", 1);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bench bench;

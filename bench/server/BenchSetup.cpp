@@ -222,6 +222,26 @@ bool Stage::prepare(const DataShape &shape, const QString &pgConninfo, QString *
         QFile(dir.filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     if (!runTool(QStringLiteral("qvdemo"), {m_dir.path(), QStringLiteral("--force")}, error))
         return false;
+    // QV_BENCH_CACHE names a folder that keeps the generated SQLite account
+    // set between runs, one file per data shape; each run works on a copy.
+    const QString cacheFolder = qEnvironmentVariable("QV_BENCH_CACHE");
+    const QString cacheFile = cacheFolder.isEmpty()
+        ? QString()
+        : QDir(cacheFolder).filePath(QStringLiteral("QvData-%1-%2-%3-%4.mdb")
+                                         .arg(shape.items)
+                                         .arg(shape.warehouses)
+                                         .arg(shape.ledgerRows)
+                                         .arg(shape.years));
+    const bool cached = !cacheFile.isEmpty() && QFile::exists(cacheFile);
+    if (cached) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(sqlitePath() + suffix);
+        if (!QFile::copy(cacheFile, sqlitePath())) {
+            *error = QStringLiteral("cannot copy %1").arg(cacheFile);
+            return false;
+        }
+        QFile(sqlitePath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
     {
         db::Error openError;
         auto sqlite = db::openConnection(db::ConnectionDescriptor::sqlite(sqlitePath()), &openError);
@@ -229,10 +249,16 @@ bool Stage::prepare(const DataShape &shape, const QString &pgConninfo, QString *
             *error = openError.text();
             return false;
         }
-        std::fprintf(stderr, "generating %d ledger rows in SQLite...\n", shape.ledgerRows);
-        if (!fill(*sqlite, error))
-            return false;
-        sqlite->exec(QStringLiteral("ANALYZE"));
+        if (!cached) {
+            std::fprintf(stderr, "generating %d ledger rows in SQLite...\n", shape.ledgerRows);
+            if (!fill(*sqlite, error))
+                return false;
+            sqlite->exec(QStringLiteral("ANALYZE"));
+        }
+    }
+    if (!cached && !cacheFile.isEmpty()) {
+        QFile::remove(cacheFile);
+        QFile::copy(sqlitePath(), cacheFile);
     }
     if (pgConninfo.isEmpty())
         return true;

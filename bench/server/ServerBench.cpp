@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace qv::bench;
 
@@ -128,6 +129,10 @@ void runClients(Stage &stage)
 
 int main(int argc, char **argv)
 {
+    // As the client and the server do: without TZ the C library reads the
+    // zone file again for every local date it makes.
+    if (!std::getenv("TZ"))
+        setenv("TZ", ":/etc/localtime", 1);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool quick = args.contains(QStringLiteral("--quick"));
