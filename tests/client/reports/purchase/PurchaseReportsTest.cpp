@@ -476,6 +476,33 @@ TEST_F(PurchaseReportsTest, DepartmentShareOfStock)
     }
 }
 
+// The department picker's condition (the department and those below it)
+// keeps only their requisitions in every report that offers it.
+TEST_F(PurchaseReportsTest, DepartmentConditionKeepsItsDepartments)
+{
+    const QString from = QStringLiteral("2026-03-01");
+    const QString to = QStringLiteral("2026-04-30");
+    // 销售部 (6) with 销售一部 (7) and 销售二部 (8) below it.
+    const QString condition = QStringLiteral(" and C.ID in (6,7,8)");
+    const Expected sales = issueFigures(seedRequisitions(), from, to,
+                                        [](const Issue &d, auto &) { return DemoNames::department(d.employee) == 7; },
+                                        lineKey, true);
+    ASSERT_GT(sales.rows, 0);
+    for (const char *menuItem : {"mnuBBMLBHZ", "mnuBbYwyXsMx", "mnuBbYwyXsHz", "mnuBBMHZ", "mnuBBRate"}) {
+        SCOPED_TRACE(menuItem);
+        ReportFrame *frame = open(menuItem);
+        ASSERT_NE(frame, nullptr);
+        frame->setDateRange(QDate::fromString(from, Qt::ISODate), QDate::fromString(to, Qt::ISODate));
+        frame->setDepartmentCondition(condition);
+        ASSERT_TRUE(frame->runReport()) << frame->lastError().toStdString();
+        ASSERT_GT(frame->rowCount(), 0);
+        // The department summary carries its total in its first row.
+        const double total = QByteArray(menuItem) == "mnuBBMHZ" ? frame->value(0, QStringLiteral("JE")).toDouble()
+                                                                 : frame->columnSum(QStringLiteral("JE"));
+        EXPECT_NEAR(total, sales.sums[1].second, 0.001);
+    }
+}
+
 // A key with rows in March and April: the other months stay empty and the
 // year's amount is the two months' sum.
 TEST_F(PurchaseReportsTest, YearAnalysisSpreadsAmountsOverMonths)
