@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +39,9 @@ void screenshot(QWidget &window, const char *name)
     const QDir folder(QStringLiteral(QV_SCREENSHOT_DIR));
     folder.mkpath(QStringLiteral("."));
     window.show();
+    window.resize(1100, 640);
+    if (auto *editor = qobject_cast<DocumentEditor *>(&window))
+        editor->grid()->view()->scrollToTop(), editor->grid()->view()->horizontalScrollBar()->setValue(0);
     QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"))));
 }
