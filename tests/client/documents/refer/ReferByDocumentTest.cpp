@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QTest>
 
 namespace qv::client::test {
 namespace {
@@ -180,6 +181,24 @@ TEST_F(ReferByDocumentTest, SpaceTicksAndEnterTakesTheReturnsOfARequisition)
     EXPECT_EQ(valueOf(*target, 0, "aBH").toString(), QStringLiteral("0012"));
     EXPECT_EQ(valueOf(*target, 0, "SRCNO").toString(), QStringLiteral("LL0002"));
     EXPECT_EQ(valueOf(*target, 0, "SRCSEQ").toInt(), 1);
+}
+
+TEST_F(ReferByDocumentTest, OneClickOnTheBoxTicksTheDocumentOnce)
+{
+    seed({"CGSQZB", "CGSQ", 1, "CQ0001", 1, todayAt(9), {{1, 10, 1.2}}});
+    ReferByDocumentDialog dialog(*session, kRequisitionsToReceipt, nullptr);
+    ASSERT_TRUE(dialog.load()) << dialog.lastError().toStdString();
+    dialog.show();
+    QApplication::processEvents();
+    QTableView *view = dialog.documentGrid()->view();
+    const QModelIndex box = view->model()->index(0, dialog.documentGrid()->columnOf(QStringLiteral("Sel")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(box).center());
+    EXPECT_TRUE(valueOf(dialog.documents(), 0, "Sel").toBool());
+    EXPECT_EQ(dialog.markedCount(), 1);
+    // A click elsewhere on the row only moves there.
+    const QModelIndex number = view->model()->index(0, dialog.documentGrid()->columnOf(QStringLiteral("DJBH")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(number).center());
+    EXPECT_EQ(dialog.markedCount(), 1);
 }
 
 TEST_F(ReferByDocumentTest, Screenshot)
