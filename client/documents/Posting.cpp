@@ -154,15 +154,18 @@ QString sourceQuantityUpdate(const PostingDocument &document, int sign)
 {
     if (document.effectiveKey() != u"LL")
         return {};
-    // The requisition's lines of first-in-first-out items, matched to the
-    // receipt row they were drawn from; several lines drawn from one row add up.
-    const QString drawn = QStringLiteral("from LLZB M, LL D, HP H where M.ID=D.ZBID and M.DJBH=%1 "
-                                         "and H.ID=D.HPID and H.HPHSFSID=2 "
-                                         "and D.SRCNO=Inv_ItemList.DJBH and D.SRCSEQ=Inv_ItemList.HH")
-                              .arg(quoted(document.number));
-    return QStringLiteral("update Inv_ItemList set RefSL=iif(RefSL is null,0,RefSL)%1"
-                          "(select sum(D.SL) %2) where exists (select D.HH %2)")
-        .arg(sign < 0 ? QStringLiteral("-") : QStringLiteral("+"), drawn);
+    // The requisition's lines of first-in-first-out items, summed per receipt
+    // row they were drawn from (several lines may draw from one row). Only the
+    // ledger rows of the source numbers are read, through the ledger's DJBH
+    // index; the join itself goes by a hash of the sums ("& ''" keeps the
+    // engine from walking every row of a source number once per sum).
+    const QString number = quoted(document.number);
+    return QStringLiteral("update Inv_ItemList L inner join (select D.SRCNO, D.SRCSEQ, sum(D.SL) as Q "
+                          "from LLZB M, LL D, HP H where M.ID=D.ZBID and M.DJBH=%1 and H.ID=D.HPID and H.HPHSFSID=2 "
+                          "group by D.SRCNO, D.SRCSEQ) S on L.DJBH & '' = S.SRCNO and L.HH=S.SRCSEQ "
+                          "set L.RefSL=iif(L.RefSL is null,0,L.RefSL)%2S.Q "
+                          "where L.DJBH in (select D.SRCNO from LLZB M, LL D where M.ID=D.ZBID and M.DJBH=%1)")
+        .arg(number, sign < 0 ? QStringLiteral("-") : QStringLiteral("+"));
 }
 
 QStringList postStatements(const PostingDocument &document)
