@@ -79,12 +79,6 @@ ReportChart::ReportChart(ClientSession &session, const QString &kind, QWidget *p
     });
 }
 
-void ReportChart::setBillType(const QString &argument)
-{
-    ReportFrame::setBillType(argument);
-    fillGroupings();
-}
-
 void ReportChart::fillGroupings()
 {
     m_filling = true;

@@ -21,8 +21,6 @@ class ReportChart : public ReportFrame {
 public:
     ReportChart(ClientSession &session, const QString &kind, QWidget *parent = nullptr);
 
-    void setBillType(const QString &argument) override;
-
     int groupingIndex() const;
     void setGroupingIndex(int index);
     ChartKind chartKind() const;
@@ -39,6 +37,7 @@ public:
 protected:
     void prepareContext(ReportFrameContext &context) override;
     void afterRun() override;
+    void definitionChanged() override { fillGroupings(); }
 
 private:
     void fillGroupings();

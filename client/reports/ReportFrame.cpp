@@ -231,6 +231,12 @@ void ReportFrame::setBillType(const QString &argument)
     }
 }
 
+void ReportFrame::useDefinition(const ReportDefinition &definition)
+{
+    applyDefinition(definition);
+    setWindowTitle(definition.title);
+}
+
 void ReportFrame::applyDefinition(const ReportDefinition &definition)
 {
     m_definition = &definition;
@@ -259,6 +265,7 @@ void ReportFrame::applyDefinition(const ReportDefinition &definition)
             m_groupChoice->addItem(QString(column.title).replace(u'|', u' '), column.field);
     }
     m_grid->setSettings(m_layout.get(), objectName());
+    definitionChanged();
 }
 
 LoadResult ReportFrame::load()

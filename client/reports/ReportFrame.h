@@ -46,6 +46,9 @@ public:
     LoadResult load() override;
 
     const ReportDefinition *definition() const { return m_definition; }
+    // Configures the window by a definition that is not in the table (it
+    // must outlive the window); the table's definitions come by setBillType.
+    void useDefinition(const ReportDefinition &definition);
     ClientSession &session() const { return m_session; }
 
     // "统计": builds the statement and fetches its rows; false with the
@@ -108,6 +111,8 @@ signals:
 protected:
     // The chart windows add their panel and page, and draw after each run.
     virtual void afterRun() {}
+    // A definition was taken (the chart windows list its groupings).
+    virtual void definitionChanged() {}
     // Adjusts the context before the statement is built (the chart choices).
     virtual void prepareContext(ReportFrameContext &context) { Q_UNUSED(context); }
     ReportFilterBar *filterBar() const { return m_filters; }

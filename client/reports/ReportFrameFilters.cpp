@@ -109,6 +109,7 @@ ReportFilterBar::ReportFilterBar(ClientSession &session, QWidget *parent)
     for (QDateEdit *edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setMaximumWidth(130);
     }
     const QDate today = QDate::currentDate();
     m_from->setDate(QDate(today.year(), today.month(), 1));
@@ -142,6 +143,7 @@ void ReportFilterBar::setFilters(const QList<ReportFilter> &filters, ReportDates
     }
     for (const ReportFilter &filter : filters)
         addControl(filter, index++);
+    m_grid->setColumnStretch(kControlsPerRow * 2, 1);
 }
 
 void ReportFilterBar::addControl(const ReportFilter &filter, int index)

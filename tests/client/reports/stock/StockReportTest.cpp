@@ -8,6 +8,7 @@
 #include "client/core/shell/ClientSession.h"
 #include "client/reports/ReportFrame.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QMap>
@@ -216,6 +217,16 @@ protected:
         return -1;
     }
 
+    // Leaves a picture of the window for people to look at.
+    static void screenshot(QWidget &window, const char *name)
+    {
+        window.resize(1280, 640);
+        window.show();
+        QApplication::processEvents();
+        QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+        window.grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name)));
+    }
+
     static inline bool s_seeded = false;
 };
 
@@ -241,6 +252,8 @@ TEST_F(StockReportTest, SummaryRowsAndTotalsFollowTheMovements)
     }
     EXPECT_NEAR(frame->columnSum(QStringLiteral("JEB")), total.jeb, 1e-6);
     EXPECT_NEAR(frame->columnSum(QStringLiteral("JED")), total.jea + total.jeb - total.jec, 1e-6);
+
+    screenshot(*frame, "stock-summary");
 
     // The worked example, as printed figures.
     const int f = rowOf(*frame, QStringLiteral("BH"), QStringLiteral("T9006"));
@@ -309,6 +322,7 @@ TEST_F(StockReportTest, PerWarehouseColumnsAreBuiltPerRun)
         captions << c.title;
     EXPECT_TRUE(captions.contains(QStringLiteral("仓库|1号-仓 (B)")));
     EXPECT_EQ(captions.count(QStringLiteral("仓库|测试仓A")), 2);
+    screenshot(*frame, "stock-per-warehouse");
 }
 
 TEST_F(StockReportTest, AlertsListItemsOutsideTheirLimitsIncludingThoseNeverMoved)
@@ -385,6 +399,8 @@ TEST_F(StockReportTest, LedgerShowsOpeningMovementsRunningBalanceAndClosing)
     for (const Move &m : period)
         closing += m.sl * m.flag;
     EXPECT_DOUBLE_EQ(frame->value(last, QStringLiteral("SLD")).toDouble(), closing);
+
+    screenshot(*frame, "stock-ledger");
 
     // An item without a category, first moved on the last day after midnight,
     // keeps its header row.
