@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 
 namespace qv::client::test {
 namespace {
@@ -379,7 +380,7 @@ TEST_F(DocumentListTest, ReceiptSavedInTheEditorShowsInTheList)
     EXPECT_TRUE(viewOnly);
 }
 
-TEST_F(DocumentListTest, EnterInADatePickerReloadsInsteadOfOpening)
+TEST_F(DocumentListTest, KeyboardOpensFromTheGridAndReloadsFromADatePicker)
 {
     const QDate today = QDate::currentDate();
     receipt(171, today);
@@ -404,6 +405,16 @@ TEST_F(DocumentListTest, EnterInADatePickerReloadsInsteadOfOpening)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(column(*list, "DJBH"), (QStringList{number(171), number(172)}));
     EXPECT_TRUE(list->grid()->view()->hasFocus());
+
+    // The shortcuts from the grid: Ctrl+E opens, Ctrl+A adds, Enter opens.
+    QTest::keyClick(list->grid()->view(), Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(list->grid()->view(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+    QStringList modes;
+    for (const OpenedEditor &o : opened)
+        modes << o.mode;
+    EXPECT_EQ(modes, (QStringList{"M", "A", "M"}));
+    opened.clear();
 
     // 明细资料 only toggles its mark.
     QAction *detail = list->actions().action(u"aDetail");
