@@ -138,6 +138,12 @@ DataResult<bool> appendDrawnLine(DataSet &target, const DrawnLine &line)
     Field *code = target.fieldByName(u"aBH");
     if (!code)
         return DataResult<bool>::failure(QStringLiteral("单据明细没有货品编号"));
+    // A source line whose item is gone would become a line without an item.
+    if (line.itemCode.trimmed().isEmpty())
+        return DataResult<bool>::failure(
+            line.sourceNo.isEmpty()
+                ? QStringLiteral("货品已不存在")
+                : QStringLiteral("单据%1第%2行的货品已不存在").arg(line.sourceNo, line.sourceLine.toString()));
     if (!target.append())
         return DataResult<bool>::failure(target.lastError().toString());
     // The item comes first: its look-up fills the item's fields and default

@@ -73,7 +73,8 @@ struct DrawnLine {
 // Appends a line to the document's lines, sets aBH (the document fills the
 // item's fields and default price from it), then SL, DJ, SRCNO, SRCSEQ and NSL
 // as given, and posts it. A line the document refuses is cancelled; the error
-// says why.
+// says why. A source line without an item code is refused before anything is
+// added.
 DataResult<bool> appendDrawnLine(DataSet &target, const DrawnLine &line);
 
 } // namespace qv::client

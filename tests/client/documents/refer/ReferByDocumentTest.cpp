@@ -183,6 +183,21 @@ TEST_F(ReferByDocumentTest, SpaceTicksAndEnterTakesTheReturnsOfARequisition)
     EXPECT_EQ(valueOf(*target, 0, "SRCSEQ").toInt(), 1);
 }
 
+TEST_F(ReferByDocumentTest, ALineWhoseItemIsGoneIsRefusedAndTheListKept)
+{
+    seed({"CGSQZB", "CGSQ", 1, "CQ0001", 1, todayAt(9), {{1, 10, 1.2}, {999, 3, 5}}});
+    auto target = openLines(QStringLiteral("pCgsh"), QStringLiteral("CGSH"));
+    ReferByDocumentDialog dialog(*session, kRequisitionsToReceipt, target.get());
+    ASSERT_TRUE(dialog.load()) << dialog.lastError().toStdString();
+    ASSERT_TRUE(dialog.toggleDocument(0));
+    const DataResult<int> taken = dialog.takeMarked();
+    EXPECT_EQ(taken.error, QStringLiteral("单据CQ0001第2行的货品已不存在"));
+    ASSERT_EQ(target->recordCount(), 1);
+    EXPECT_EQ(valueOf(*target, 0, "aBH").toString(), QStringLiteral("0001"));
+    EXPECT_FALSE(target->isEditing());
+    EXPECT_EQ(dialog.markedCount(), 2);
+}
+
 TEST_F(ReferByDocumentTest, OneClickOnTheBoxTicksTheDocumentOnce)
 {
     seed({"CGSQZB", "CGSQ", 1, "CQ0001", 1, todayAt(9), {{1, 10, 1.2}}});
