@@ -4,16 +4,20 @@
 #include "client/core/data/TData.h"
 #include "client/core/dataset/DataSet.h"
 #include "client/core/shell/ClientSession.h"
+#include "client/core/shell/MainWindow.h"
 #include "client/core/views/DbGrid.h"
 #include "client/documents/ReferKeys.h"
 #include "client/documents/SourceLines.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace qv::client {
@@ -34,6 +38,37 @@ QString text(const DataSet &ds, QStringView name)
     const Field *f = ds.fieldByName(name);
     return f ? f->asString() : QString();
 }
+
+// As in every picker, the keys that move through a list work from the
+// search box too, so the clerk never leaves it to choose.
+class KeysToGrid : public QObject {
+public:
+    KeysToGrid(QLineEdit *box, QTableView *grid) : QObject(box), m_grid(grid) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        static const QList<int> moving{Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End,
+                                       Qt::Key_Home,   Qt::Key_Up,       Qt::Key_Down};
+        if (moving.contains(key->key()) && key->modifiers() == Qt::NoModifier) {
+            QKeyEvent copy(QEvent::KeyPress, key->key(), Qt::NoModifier);
+            QApplication::sendEvent(m_grid, &copy);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && key->modifiers() == Qt::ControlModifier) {
+            QScrollBar *bar = m_grid->horizontalScrollBar();
+            bar->setValue(bar->value() + (key->key() == Qt::Key_Left ? -1 : 1) * bar->singleStep() * 5);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QTableView *m_grid;
+};
 
 } // namespace
 
@@ -101,6 +136,7 @@ void ReceiptPicker::buildLayout()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_receiptGrid->view(), &QTableView::doubleClicked, this, [this] { chooseAndTell(); });
     new ReferKeys(m_receiptGrid->view(), {}, [this] { chooseAndTell(); });
+    new KeysToGrid(m_supplier, m_receiptGrid->view());
     resize(820, 500);
 }
 
@@ -209,6 +245,11 @@ bool referReceiptToReturn(ClientSession &session, DataSet &header, DataSet &line
     }
     const Field *date = header.fieldByName(u"RQ");
     ReceiptPicker picker(session, &lines, parent);
+    // Pickers open at the main window's bottom-left corner, above its edge.
+    if (QWidget *main = session.mainWindow()) {
+        const QRect frame = main->frameGeometry();
+        picker.move(frame.left(), frame.bottom() - 4 - picker.frameGeometry().height());
+    }
     picker.setFilter(text(header, u"aGYSMC"), date && !date->isNull() ? date->asDateTime().date() : QDate::currentDate());
     if (!picker.load())
         QMessageBox::warning(parent, picker.windowTitle(), picker.lastError());

@@ -5,6 +5,8 @@
 #include "client/documents/ReceiptPicker.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace qv::client::test {
@@ -43,8 +45,11 @@ TEST_F(ReceiptPickerTest, ListsTheSuppliersReceiptsOfThirtyDaysAndCopiesAllLines
     for (int row = 0; row < picker.receipts().recordCount(); ++row)
         listed << valueOf(picker.receipts(), row, "DJBH").toString();
     EXPECT_EQ(listed, (QStringList{"CS0002", "CS0001"}));
-    // The lines shown follow the current receipt.
-    ASSERT_TRUE(picker.receipts().moveTo(1));
+    // Down in the search box moves through the receipts; the lines shown follow.
+    EXPECT_EQ(picker.lines().recordCount(), 1);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(picker.findChild<QLineEdit *>(), &down);
+    EXPECT_EQ(picker.receipts().recNo(), 1);
     EXPECT_EQ(picker.lines().recordCount(), 2);
 
     const DataResult<int> added = picker.chooseCurrent();
