@@ -275,7 +275,11 @@ protected:
     void SetUp() override
     {
         LoggedInShellTest::SetUp();
-        if (IsSkipped() || HasFatalFailure() || s_seeded)
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The document openers and pickers the main window registers.
+        registerClientWindows(*session);
+        if (s_seeded)
             return;
         for (const QString &statement : seedStatements())
             exec(*session, statement);
@@ -572,6 +576,23 @@ TEST_F(PurchaseReportsTest, DetailRowsNameTheirDocuments)
                 << number.toStdString();
         }
     }
+}
+
+// A double-click on a detail row opens its receipt; a summary without
+// "明细" in its title opens nothing.
+TEST_F(PurchaseReportsTest, DetailRowOpensItsReceipt)
+{
+    DialogCloser closer;
+    ReportFrame *detail = run("mnuBbHpCgMx", QStringLiteral("2026-03-01"), QStringLiteral("2026-04-30"));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_GT(detail->rowCount(), 0);
+    EXPECT_EQ(detail->drillRow(0), ReportFrame::DrillOutcome::Document);
+    EXPECT_EQ(closer.closed(), 1) << "the receipt was shown";
+    ReportFrame *summary = run("mnuBbYGCgHz", QStringLiteral("2026-03-01"), QStringLiteral("2026-04-30"));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_GT(summary->rowCount(), 0);
+    EXPECT_EQ(summary->drillRow(0), ReportFrame::DrillOutcome::Nothing);
+    EXPECT_EQ(boxes.unexpectedCount(), 0);
 }
 
 // Summaries drill to their detail with the row's item or vendor preset.
