@@ -399,8 +399,9 @@ bool DocumentList::eventFilter(QObject *watched, QEvent *event)
     }
     if (picker && event->type() == QEvent::FocusOut && m_loaded) {
         const auto *focus = static_cast<QFocusEvent *>(event);
-        // The calendar popup takes the focus while a day is chosen.
-        if (focus->reason() != Qt::PopupFocusReason)
+        // The calendar popup takes the focus while a day is chosen; an
+        // unchanged range needs no second reading.
+        if (focus->reason() != Qt::PopupFocusReason && headerQuery() != m_lastQuery)
             reload();
     }
     return RegisterList::eventFilter(watched, event);
