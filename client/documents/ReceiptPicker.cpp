@@ -127,7 +127,9 @@ void ReceiptPicker::buildLayout()
     layout->addLayout(buttons);
 
     const auto search = [this] {
-        if (!load())
+        if (load())
+            m_receiptGrid->view()->setFocus();
+        else
             QMessageBox::warning(this, windowTitle(), m_error);
     };
     connect(find, &QPushButton::clicked, this, search);
@@ -172,10 +174,7 @@ bool ReceiptPicker::load()
     if (m_receiptGrid->dataSet() != m_receipts.get())
         m_receiptGrid->setDataSet(m_receipts.get());
     showColumns(m_receiptGrid, {{"DJBH", "单号"}, {"RQ", "日期"}, {"aGYSMC", "供应商"}, {"aCKMC", "仓库"}, {"JE", "金额"}});
-    if (!showLinesOfCurrent())
-        return false;
-    m_receiptGrid->view()->setFocus();
-    return true;
+    return showLinesOfCurrent();
 }
 
 bool ReceiptPicker::showLinesOfCurrent()
@@ -253,6 +252,7 @@ bool referReceiptToReturn(ClientSession &session, DataSet &header, DataSet &line
     picker.setFilter(text(header, u"aGYSMC"), date && !date->isNull() ? date->asDateTime().date() : QDate::currentDate());
     if (!picker.load())
         QMessageBox::warning(parent, picker.windowTitle(), picker.lastError());
+    picker.searchBox()->setFocus();
     picker.exec();
     const QString chosen = picker.chosenSupplierCode();
     if (chosen.isEmpty() || chosen == text(header, u"aGYSBH"))

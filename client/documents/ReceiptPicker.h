@@ -43,6 +43,7 @@ public:
     qint64 chosenSupplierId() const { return m_chosenId; }
     const QString &chosenSupplierName() const { return m_chosenName; }
 
+    QLineEdit *searchBox() const { return m_supplier; }
     DataSet &receipts() const { return *m_receipts; }
     DataSet &lines() const { return *m_lines; }
     const QString &lastError() const { return m_error; }

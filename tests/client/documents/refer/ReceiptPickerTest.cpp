@@ -48,7 +48,7 @@ TEST_F(ReceiptPickerTest, ListsTheSuppliersReceiptsOfThirtyDaysAndCopiesAllLines
     // Down in the search box moves through the receipts; the lines shown follow.
     EXPECT_EQ(picker.lines().recordCount(), 1);
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(picker.findChild<QLineEdit *>(), &down);
+    QApplication::sendEvent(picker.searchBox(), &down);
     EXPECT_EQ(picker.receipts().recNo(), 1);
     EXPECT_EQ(picker.lines().recordCount(), 2);
 
