@@ -51,7 +51,8 @@ ReportDefinition itemSummary()
         return u" select TypeName,M.BH, PM, GG,DW,  sum(M.SL) as SL, "_s + summedAmounts() + u" from ("_s
                + receipts(c) + u") M "_s + u" group by TypeName,M.BH, PM,GG,DW"_s;
     };
-    d.columns = {textColumn(u"TypeName"_s, u"货品类别"_s), textColumn(u"bh"_s, u"货品编号"_s), textColumn(u"pm"_s, u"品名"_s, 120),
+    d.columns = {textColumn(u"TypeName"_s, u"货品类别"_s), textColumn(u"bh"_s, u"货品编号"_s),
+                 textColumn(u"pm"_s, u"品名"_s, 120),
                  textColumn(u"GG"_s, u"规格"_s, 100), textColumn(u"DW"_s, u"单位"_s, 50),
                  {u"SL"_s, u"数量"_s, 70, ColumnFormat::Quantity, ColumnSum::Sum}};
     d.columns += amountColumns();

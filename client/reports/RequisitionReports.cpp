@@ -125,7 +125,8 @@ ReportDefinition departmentSummary()
                + u")a  order by iif(flag=-1,0,1),BMID,flag,bh "_s;
     };
     d.columns = {textColumn(u"BMMC"_s, u"部门"_s, 100), textColumn(u"BH"_s, u"货品编号"_s),
-                 textColumn(u"PM"_s, u"货品名称"_s, 120), textColumn(u"GG"_s, u"规格"_s, 100), textColumn(u"DW"_s, u"单位"_s, 50),
+                 textColumn(u"PM"_s, u"货品名称"_s, 120), textColumn(u"GG"_s, u"规格"_s, 100),
+                 textColumn(u"DW"_s, u"单位"_s, 50),
                  quantity(u"SL"_s, ColumnSum::None), price(), amount(u"金额"_s, ColumnSum::None)};
     d.rowColor = [](const ReportRow &row) {
         return row.value(u"flag"_s).toInt() == 1 ? QColor() : QColor(Qt::blue);
@@ -151,8 +152,10 @@ ReportDefinition departmentShare()
         // Without stock value there is nothing to compare with: no rows.
         const bool none = stock.isNull() || stock.toDouble() == 0;
         // The share reads "12.5%": the grid has no percent format of its own.
-        return u" select MC,JE,format(JE*100/(JE+"_s + (none ? u"0"_s : sqlNumber(stock.toDouble()))
-               + u"),'0.0') & '%' as Rate from ("_s + u" select MC,sum(val(Format(SL * DJ, '0.00'))) as JE"_s
+        // A stock value below zero could make the divisor 0: no share then.
+        const QString divisor = u"(JE+"_s + (none ? u"0"_s : sqlNumber(stock.toDouble())) + u")"_s;
+        return u" select MC,JE,iif("_s + divisor + u"=0,'',format(JE*100/"_s + divisor
+               + u",'0.0') & '%') as Rate from ("_s + u" select MC,sum(val(Format(SL * DJ, '0.00'))) as JE"_s
                + u" from ("_s
                + lines(c) + u") a"_s + u" Group by MC) b"_s + (none ? u" where 1=0"_s : QString());
     };

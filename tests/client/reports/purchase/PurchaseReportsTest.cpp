@@ -229,7 +229,9 @@ const QList<ReportCase> &reportCases()
              return yearFigures([](auto &, const IssueLine &l) { return QString::number(l.item); });
          }},
         {"PersonYearAnalysis", "mnu_LL_Static_Month_ry", "2026-01-01", "2026-12-31", Filters{{"edtYear", "2026", ""}},
-         [](const QString &, const QString &) { return yearFigures([](const Issue &d, auto &) { return d.handler; }); }},
+         [](const QString &, const QString &) {
+             return yearFigures([](const Issue &d, auto &) { return d.handler; });
+         }},
         {"DepartmentYearAnalysis", "mnu_LL_Static_Month_bm", "2026-01-01", "2026-12-31",
          Filters{{"edtYear", "2026", ""}},
          [](const QString &, const QString &) {

@@ -192,7 +192,8 @@ QStringList seedStatements()
                        .arg(number(l.nzk), number(l.nsl));
             if (r.flag == 1)
                 out << QStringLiteral("insert into Inv_ItemList (RQ,BillType,Flag,DJBH,HPID,HH,SL,DJ,CBDJ,JE,NZK,NSL,"
-                                      "CustVendID,CKID,YGID,F1) values (%1,'CS',1,'%2',%3,%4,%5,%6,%6,%7,%8,%9,%10,%11,%12,1)")
+                                      "CustVendID,CKID,YGID,F1) "
+                                      "values (%1,'CS',1,'%2',%3,%4,%5,%6,%6,%7,%8,%9,%10,%11,%12,1)")
                            .arg(literal(r.date), r.no)
                            .arg(l.item)
                            .arg(hh)
