@@ -129,6 +129,10 @@ TEST_P(DocumentStoreTest, SaveDrawsTheNumberAndWritesLinesAndHeaderTogether)
     ASSERT_TRUE(d.lines->post());
     ASSERT_TRUE(store.save(*d.header, *d.lines, false).ok());
     EXPECT_EQ(count("select SL from CGSH where ZBID=2099050001 and HH=1"), 7);
+    // A line deleted in the window goes from the server with the next save.
+    ASSERT_TRUE(d.lines->last() && d.lines->remove());
+    ASSERT_TRUE(store.save(*d.header, *d.lines, false).ok());
+    EXPECT_EQ(rows("select HH from CGSH where ZBID=2099050001"), QStringList{"1"});
 
     // The next document of the month takes the next number.
     Document next = newReceipt(data(), QStringLiteral("新单"), 0, QDate(2099, 5, 20), 1);
@@ -380,6 +384,88 @@ TEST_P(DocumentStoreTest, SourceQuantitiesFollowTheFinalAuditLevel)
     ASSERT_TRUE(store.unaudit(*d.header, *d.lines, 2).ok());
     EXPECT_EQ(count(issued), 0);
     EXPECT_EQ(rows(drawn), (QStringList{"1 | 0", "2 | 0"}));
+}
+
+// Two clerks un-audit the same requisition: the quantities it drew from its
+// source receipt are given back once, never twice.
+TEST_P(DocumentStoreTest, SecondUnauditIsRefusedAndGivesNothingBackAgain)
+{
+    exec("update HP set HPHSFSID=2 where ID=7");
+    exec("insert into CGSHZB(ID,DJBH,RQ,CKID,GYSID,CGLX,YGID,uFlag) values "
+         "(2099130001,'CS2099130001',#2099-12-01#,1,2,1,3,1)");
+    exec("insert into CGSH(RECID,ZBID,HH,RQ,HPID,SL,DJ,NZK,NSL) values ('u1',2099130001,1,#2099-12-01#,7,20,2,1,0)");
+    ASSERT_TRUE(posting::post(data(), {QStringLiteral("CS2099130001"), {}, {}}).ok());
+    exec("insert into LLZB(ID,DJBH,RQ,CKID,YGID,uFlag) values (2099130002,'LL2099130002',#2099-12-02#,1,7,0)");
+    exec("insert into LL(RECID,ZBID,HH,RQ,HPID,SL,DJ,SRCNO,SRCSEQ) values "
+         "('v1',2099130002,1,#2099-12-02#,7,6,2,'CS2099130001',1)");
+    Document mine = openDocument(data(), kRequisition, QStringLiteral("pLlzb"), QStringLiteral("pLl"), 2099130002);
+    DocumentStore myStore(data(), kRequisition);
+    ASSERT_TRUE(myStore.audit(*mine.header, *mine.lines, 1, QStringLiteral("甲")).ok());
+    const QString drawn = QStringLiteral("select RefSL from Inv_ItemList where DJBH='CS2099130001' and HH=1");
+    EXPECT_EQ(value(drawn).toDouble(), 6.0);
+
+    auto otherData = connectAnother();
+    ASSERT_TRUE(otherData);
+    Document theirs = openDocument(*otherData, kRequisition, QStringLiteral("pLlzb"), QStringLiteral("pLl"), 2099130002);
+    DocumentStore theirStore(*otherData, kRequisition);
+    ASSERT_TRUE(theirStore.unaudit(*theirs.header, *theirs.lines, 1).ok());
+    EXPECT_EQ(value(drawn).toDouble(), 0.0);
+
+    EXPECT_FALSE(myStore.unaudit(*mine.header, *mine.lines, 1).ok());
+    EXPECT_EQ(myStore.lastFailure(), SavePart::Conflict);
+    EXPECT_EQ(value(drawn).toDouble(), 0.0);
+    EXPECT_EQ(mine.header->fieldByName(u"uFlag")->asInteger(), 1); // as read, until reopened
+}
+
+// The kind's posting key and form caption decide what the final audit writes:
+// a product intake numbered CP posts as CJ; a stock-taking sheet posts the
+// difference to the book quantity.
+TEST_P(DocumentStoreTest, AuditPostsUnderTheKindsKeyAndCaption)
+{
+    struct Case {
+        const char *name;
+        DocumentTables tables;
+        const char *headerProvider;
+        const char *lineProvider;
+        QStringList setup;
+        QString number;
+        QStringList expected; // BillType | Flag | HH | SL | JE
+    };
+    const QList<Case> cases = {
+        {"ProductIntake",
+         {QStringLiteral("CPJCZB"), QStringLiteral("CPJC"), QStringLiteral("CJ"), QStringLiteral("产品进仓单"), {}},
+         "pCpjczb",
+         "pCpjc",
+         {"insert into CPJCZB(ID,DJBH,RQ,CKID,uFlag) values (2099140001,'CP2099140001',#2099-12-05#,1,0)",
+          "insert into CPJC(ZBID,HH,RQ,HPID,SL,DJ) values (2099140001,1,#2099-12-05#,3,4,2.5)"},
+         QStringLiteral("CP2099140001"),
+         {"CJ | 1 | 1 | 4 | 10"}},
+        {"StockTaking",
+         {QStringLiteral("KCPDZB"), QStringLiteral("KCPD"), {}, QStringLiteral("盘点单"), {}},
+         "pKcpdzb",
+         "pKcpd",
+         {"insert into KCPDZB(ID,DJBH,RQ,CKID,BillType,uFlag) values (2099140002,'PD2099140002',#2099-12-05#,1,'KCPD',0)",
+          "insert into KCPD(RECID,ZBID,HH,RQ,HPID,SL,KCSL,DJ) values ('k1',2099140002,1,#2099-12-05#,3,4,6,2.5)",
+          "insert into KCPD(RECID,ZBID,HH,RQ,HPID,SL,KCSL,DJ) values ('k2',2099140002,2,#2099-12-05#,4,6,6,2.5)"},
+         QStringLiteral("PD2099140002"),
+         {"KCPD | 1 | 1 | -2 | -5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &sql : c.setup)
+            exec(sql);
+        const qint64 id = billNoToId(c.number).value;
+        Document d = openDocument(data(), c.tables, QString::fromLatin1(c.headerProvider),
+                                  QString::fromLatin1(c.lineProvider), id);
+        DocumentStore store(data(), c.tables);
+        const auto audited = store.audit(*d.header, *d.lines, 1, QStringLiteral("甲"));
+        ASSERT_TRUE(audited.ok()) << audited.error.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select BillType, Flag, HH, SL, JE from Inv_ItemList where DJBH='%1' order by HH")
+                           .arg(c.number)),
+                  c.expected);
+        ASSERT_TRUE(store.unaudit(*d.header, *d.lines, 1).ok());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Inv_ItemList where DJBH='%1'").arg(c.number)), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentStoreTest,
