@@ -37,6 +37,7 @@ Channel::Channel(FrameLimits limits)
     : m_limits(limits)
     , m_reader(limits)
 {
+    m_reader.keepResultRowsAsBytes(true);
 }
 
 Channel::~Channel()
@@ -64,6 +65,7 @@ void Channel::close()
 Channel::Opened Channel::openSocket(const QString &host, quint16 port, bool tls, const QDeadlineTimer &deadline)
 {
     m_reader = FrameReader(m_limits);
+    m_reader.keepResultRowsAsBytes(true);
     m_abandoned.clear();
     m_closeReason.clear();
     m_serverFingerprint.clear();

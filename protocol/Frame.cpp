@@ -3,6 +3,8 @@
 #include "protocol/WireValue.h"
 
 #include <QVarLengthArray>
+
+#include <algorithm>
 #include <QtEndian>
 
 #include <limits>
@@ -310,6 +312,131 @@ QByteArray encodeFrame(const QCborValue &value, const FrameLimits &limits, QStri
     return frame;
 }
 
+namespace {
+
+// Walks a body that has passed the check; positions are byte offsets.
+class CheckedCbor {
+public:
+    explicit CheckedCbor(QByteArrayView body) : m_data(reinterpret_cast<const uchar *>(body.data())) {}
+
+    quint8 major(qint64 at) const { return m_data[at] >> 5; }
+    bool unknownLength(qint64 at) const { return (m_data[at] & 0x1f) == 31; }
+    // The argument of the item at `at`, and where its content starts.
+    quint64 argument(qint64 at, qint64 *content) const
+    {
+        const quint8 info = m_data[at] & 0x1f;
+        if (info < 24) {
+            *content = at + 1;
+            return info;
+        }
+        const int bytes = 1 << (info - 24);
+        quint64 v = 0;
+        for (int i = 1; i <= bytes; ++i)
+            v = (v << 8) | m_data[at + i];
+        *content = at + 1 + bytes;
+        return v;
+    }
+    // Where the item at `at` ends.
+    qint64 skip(qint64 at) const
+    {
+        const quint8 type = major(at);
+        if (unknownLength(at)) {
+            qint64 pos = at + 1;
+            while (m_data[pos] != 0xff)
+                pos = skip(pos);
+            return pos + 1;
+        }
+        qint64 content = 0;
+        const quint64 n = argument(at, &content);
+        switch (type) {
+        case 2:
+        case 3:
+            return content + qint64(n);
+        case 4:
+        case 5: {
+            qint64 pos = content;
+            for (quint64 i = 0; i < (type == 5 ? n * 2 : n); ++i)
+                pos = skip(pos);
+            return pos;
+        }
+        case 6:
+            return skip(content);
+        default:
+            return content;
+        }
+    }
+    // Whether the item at `at` is the text `text`.
+    bool isText(qint64 at, QLatin1StringView text) const
+    {
+        if (major(at) != 3 || unknownLength(at))
+            return false;
+        qint64 content = 0;
+        const quint64 n = argument(at, &content);
+        return n == quint64(text.size()) && std::equal(text.begin(), text.end(), m_data + content);
+    }
+    // The value of `key` in the map at `at` (of known length); -1 when none.
+    qint64 valueOf(qint64 at, QLatin1StringView key) const
+    {
+        if (major(at) != 5 || unknownLength(at))
+            return -1;
+        qint64 pos = 0;
+        const quint64 entries = argument(at, &pos);
+        for (quint64 i = 0; i < entries; ++i) {
+            const qint64 value = skip(pos);
+            if (isText(pos, key))
+                return value;
+            pos = skip(value);
+        }
+        return -1;
+    }
+
+private:
+    const uchar *m_data;
+};
+
+// The body with the rows of a result's value replaced by a placeholder that
+// holds their bytes; empty when the body is not such a result.
+QByteArray withResultRowsAsBytes(QByteArrayView body)
+{
+    const CheckedCbor cbor(body);
+    const qint64 kind = cbor.valueOf(0, QLatin1StringView("kind"));
+    if (kind < 0 || !cbor.isText(kind, QLatin1StringView("result")))
+        return {};
+    const qint64 value = cbor.valueOf(0, QLatin1StringView("value"));
+    const qint64 rows = value < 0 ? -1 : cbor.valueOf(value, QLatin1StringView("rows"));
+    if (rows < 0 || cbor.major(rows) != 4)
+        return {};
+    const qint64 end = cbor.skip(rows);
+    const QByteArray head = splicedRowsHead(end - rows);
+    QByteArray out;
+    out.reserve(body.size() + head.size());
+    out.append(body.first(rows)).append(head).append(body.sliced(rows));
+    return out;
+}
+
+} // namespace
+
+QCborValue decodeResultFrameBody(QByteArrayView body, const FrameLimits &limits, QString *error)
+{
+    QString problem = BodyChecker(body, limits).run();
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return QCborValue(QCborValue::Invalid);
+    }
+    const QByteArray lifted = withResultRowsAsBytes(body);
+    if (lifted.isEmpty())
+        return decodeFrameBody(body, limits, error);
+    QCborParserError parseError;
+    QCborValue value = QCborValue::fromCbor(lifted, &parseError);
+    if (parseError.error != QCborError::NoError) {
+        if (error)
+            *error = QStringLiteral("malformed CBOR: %1").arg(parseError.errorString());
+        return QCborValue(QCborValue::Invalid);
+    }
+    return value;
+}
+
 QCborValue decodeFrameBody(QByteArrayView body, const FrameLimits &limits, QString *error)
 {
     QString problem = BodyChecker(body, limits).run();
@@ -418,7 +545,8 @@ FrameReader::Status FrameReader::next(QCborValue *value)
     const QByteArray body = m_complete.takeFirst();
     m_buffered -= body.size();
     QString problem;
-    QCborValue decoded = decodeFrameBody(body, m_limits, &problem);
+    QCborValue decoded =
+        m_keepRows ? decodeResultFrameBody(body, m_limits, &problem) : decodeFrameBody(body, m_limits, &problem);
     if (!problem.isEmpty()) {
         fail(problem);
         return Status::Error;

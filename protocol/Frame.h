@@ -43,6 +43,8 @@ QByteArray encodeFrame(const QCborValue &value, const FrameLimits &limits = {},
 // Integers must fit in 64 signed bits; strings must be valid UTF-8; the only tag
 // allowed is the date tag of WireValue.h.
 QCborValue decodeFrameBody(QByteArrayView body, const FrameLimits &limits, QString *error);
+// The same for a client, with the rows of a result kept as bytes (FrameReader::keepResultRowsAsBytes).
+QCborValue decodeResultFrameBody(QByteArrayView body, const FrameLimits &limits, QString *error);
 
 class FrameReader {
 public:
@@ -61,6 +63,10 @@ public:
     // Holds every frame whose header has not been read yet to at most maxSize
     // (a server's peer that has not logged in); 0 lifts it.
     void capFrames(qint64 maxSize) { m_frameCap = maxSize; }
+    // For a client: the rows of a result's value are kept as their checked
+    // bytes (a placeholder as splicedRows() makes) instead of a QCborValue per
+    // value, and decodeRows() reads them straight from there.
+    void keepResultRowsAsBytes(bool keep) { m_keepRows = keep; }
 
     // Adds received bytes. Returns false (and fails the reader) when a header
     // announces a frame over the limit, an empty frame, or when the bytes would
@@ -102,6 +108,7 @@ private:
     qint64 m_firstFrameLimit = 0; // 0: the first frame has the common limit
     qint64 m_frameCap = 0;        // 0: no cap below the common limit
     qint64 m_framesStarted = 0;
+    bool m_keepRows = false;
     QString m_error;
 };
 

@@ -487,6 +487,175 @@ QCborValue splicedRows(const QList<Row> &rows)
     return QCborValue(QCborTag(kSplicedTag), QCborValue(out));
 }
 
+QByteArray splicedRowsHead(qint64 length)
+{
+    QByteArray head;
+    appendHead(head, 6, kSplicedTag);
+    appendHead(head, 2, quint64(length));
+    return head;
+}
+
+namespace {
+
+// Reads rows straight from their bytes, as decodeRows() would from the
+// QCborValue, for the forms this program's server writes. Anything else (and
+// any error) answers false, and the rows are read the slow way, which also
+// gives the error its text.
+class RowBytesReader {
+public:
+    RowBytesReader(const QByteArray &bytes, NotFetchedMarker marker)
+        : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(bytes.size()), m_marker(marker)
+    {
+    }
+
+    bool read(QList<Row> &out, qsizetype width)
+    {
+        quint64 rows = 0;
+        if (!head(4, &rows) || rows > quint64(m_size))
+            return false;
+        out.reserve(qsizetype(rows));
+        for (quint64 r = 0; r < rows; ++r) {
+            quint64 values = 0;
+            if (!head(4, &values) || values > quint64(m_size - m_pos) || (width >= 0 && values != quint64(width)))
+                return false;
+            Row row;
+            row.reserve(qsizetype(values));
+            for (quint64 v = 0; v < values; ++v) {
+                QVariant value;
+                if (!readValue(value))
+                    return false;
+                row.append(std::move(value));
+            }
+            out.append(std::move(row));
+        }
+        return m_pos == m_size;
+    }
+
+private:
+    // The argument of an item of the given major type with a known length.
+    bool head(quint8 major, quint64 *argument)
+    {
+        if (m_pos >= m_size || m_data[m_pos] >> 5 != major)
+            return false;
+        return readArgument(argument);
+    }
+    bool readArgument(quint64 *argument)
+    {
+        const quint8 info = m_data[m_pos++] & 0x1f;
+        if (info < 24) {
+            *argument = info;
+            return true;
+        }
+        if (info > 27)
+            return false;
+        const int bytes = 1 << (info - 24);
+        if (m_size - m_pos < bytes)
+            return false;
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | m_data[m_pos + i];
+        m_pos += bytes;
+        *argument = v;
+        return true;
+    }
+    bool readText(QString &text)
+    {
+        quint64 length = 0;
+        if (!head(3, &length) || length > quint64(m_size - m_pos))
+            return false;
+        text = length == 0 ? QStringLiteral("")
+                           : QString::fromUtf8(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(length));
+        m_pos += qint64(length);
+        return true;
+    }
+    bool readValue(QVariant &out)
+    {
+        if (m_pos >= m_size)
+            return false;
+        const quint8 initial = m_data[m_pos];
+        switch (initial >> 5) {
+        case 0:
+        case 1: {
+            quint64 n = 0;
+            if (!readArgument(&n) || n > quint64(std::numeric_limits<qint64>::max()))
+                return false;
+            out = QVariant(initial >> 5 == 0 ? qint64(n) : qint64(~n));
+            return true;
+        }
+        case 2: {
+            quint64 length = 0;
+            if (!head(2, &length) || length > quint64(m_size - m_pos))
+                return false;
+            out = QVariant(length == 0 ? QByteArray("")
+                                       : QByteArray(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(length)));
+            m_pos += qint64(length);
+            return true;
+        }
+        case 3: {
+            QString text;
+            if (!readText(text))
+                return false;
+            out = QVariant(std::move(text));
+            return true;
+        }
+        case 6: {
+            quint64 tag = 0;
+            QString text;
+            if (!readArgument(&tag) || tag != kDateTimeTag || !readText(text))
+                return false;
+            const auto date = parseWireDateTime(text);
+            if (!date)
+                return false;
+            out = QVariant(*date);
+            return true;
+        }
+        case 7:
+            return readSimple(initial, out);
+        default:
+            return false;
+        }
+    }
+    bool readSimple(quint8 initial, QVariant &out)
+    {
+        ++m_pos;
+        switch (initial) {
+        case 0xf4:
+        case 0xf5:
+            out = QVariant(initial == 0xf5);
+            return true;
+        case 0xf6:
+            out = QVariant();
+            return true;
+        case 0xf7:
+            if (m_marker == NotFetchedMarker::Refused)
+                return false;
+            out = notFetched();
+            return true;
+        case 0xfb: {
+            if (m_size - m_pos < 8)
+                return false;
+            quint64 bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits = (bits << 8) | m_data[m_pos + i];
+            m_pos += 8;
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            out = QVariant(value);
+            return true;
+        }
+        default:
+            return false; // half and single floats are read the slow way
+        }
+    }
+
+    const uchar *m_data;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    NotFetchedMarker m_marker;
+};
+
+} // namespace
+
 bool isSplicedValue(const QCborValue &value)
 {
     return value.isTag() && value.tag() == QCborTag(kSplicedTag);
@@ -505,6 +674,19 @@ bool decodeRows(const QCborValue &value, QList<Row> &out, DecodeErrors &errors, 
                 NotFetchedMarker marker)
 {
     out.clear();
+    if (isSplicedValue(value)) {
+        // Rows kept as bytes by the frame reader: read straight from there,
+        // or, when something there is not as expected, the slow way.
+        const QByteArray bytes = value.taggedValue().toByteArray();
+        if (RowBytesReader(bytes, marker).read(out, width))
+            return true;
+        out.clear();
+        QCborParserError parseError;
+        const QCborValue tree = QCborValue::fromCbor(bytes, &parseError);
+        if (parseError.error != QCborError::NoError)
+            return errors.fail(QStringLiteral("malformed rows: %1").arg(parseError.errorString()));
+        return decodeRows(tree, out, errors, width, marker);
+    }
     if (!value.isArray())
         return errors.fail(QStringLiteral("expected an array, found %1").arg(cborTypeName(value)));
     const QCborArray array = value.toArray();

@@ -84,6 +84,9 @@ QCborValue splicedRows(const QList<Row> &rows);
 bool isSplicedValue(const QCborValue &value);
 // The bytes of the value, with the placeholders of splicedRows() replaced.
 QByteArray cborWithSplices(const QCborValue &value);
+// The first bytes of a placeholder whose rows take `length` bytes: followed by
+// those bytes, it is the CBOR of the placeholder.
+QByteArray splicedRowsHead(qint64 length);
 bool decodeRows(const QCborValue &value, QList<Row> &out, DecodeErrors &errors, qsizetype width,
                 NotFetchedMarker marker = NotFetchedMarker::Refused);
 

@@ -6,6 +6,7 @@
 #include "protocol/Messages.h"
 #include "protocol/WireValue.h"
 
+#include <QCborArray>
 #include <QCborMap>
 #include <QDateTime>
 #include <QPoint>
@@ -82,6 +83,93 @@ TEST(SplicedRows, ReadBackAsTheRowsThatWereSent)
         ASSERT_TRUE(decodeRow(encodeRow(reply.rows[r]), expected, errors, -1, NotFetchedMarker::Allowed));
         EXPECT_TRUE(sameRow(decoded->rows[r], expected)) << "row " << r;
     }
+}
+
+// A result frame whose value is {rows: <rows>, endOfData: true}, the rows
+// given as raw CBOR so that forms this server never writes can be tried.
+QByteArray fetchResultBody(const QByteArray &rows)
+{
+    const auto text = [](const char *t) { return QCborValue(QString::fromLatin1(t)).toCbor(); };
+    return QByteArray::fromHex("a4") + text("kind") + text("result") + text("id") + QCborValue(1).toCbor() + text("ok")
+           + QCborValue(true).toCbor() + text("value") + QByteArray::fromHex("a2") + text("rows") + rows
+           + text("endOfData") + QCborValue(true).toCbor();
+}
+
+struct Decoded {
+    std::optional<FetchReply> reply;
+    QString error;
+};
+
+Decoded decodeFetch(const QByteArray &body, bool keepRowsAsBytes)
+{
+    FrameReader reader;
+    reader.keepResultRowsAsBytes(keepRowsAsBytes);
+    Decoded out;
+    if (!reader.feed(QByteArray(1, '\0') + char(body.size() >> 16) + char(body.size() >> 8) + char(body.size()) + body))
+        return {std::nullopt, reader.error()};
+    QCborValue value;
+    if (reader.next(&value) != FrameReader::Status::Frame)
+        return {std::nullopt, reader.error()};
+    const auto message = decodeMessage(value, &out.error);
+    if (message)
+        out.reply = decode<FetchReply>(std::get<Result>(*message).value, &out.error);
+    return out;
+}
+
+TEST(SplicedRows, RowsKeptAsBytesReadAsTheValueTreeDoes)
+{
+    FetchReply every;
+    every.rows = everyKind();
+    every.endOfData = true;
+    const QByteArray everyRows = QCborValue(encodeRows(every.rows)).toCbor();
+    const struct {
+        const char *name;
+        QByteArray rows;
+    } cases[] = {
+        {"everyKind", everyRows},
+        {"noRows", QByteArray::fromHex("80")},
+        {"halfAndSingleFloats", QByteArray::fromHex("8182f93c00fa3fc00000")},
+        {"unknownLengths", QByteArray::fromHex("9f9f0102ff820304ff")},
+        {"chunkedText", QByteArray::fromHex("81817f6161626263ff")},
+        {"longInteger", QByteArray::fromHex("81811b00000000000000ff")},
+        {"badDate", QByteArray::fromHex("8181d9b1566a323032342d31332d3031")},
+        {"dateNotText", QByteArray::fromHex("8181d9b156187b")},
+        {"rowNotArray", QByteArray::fromHex("8101")},
+        {"notFetched", QByteArray::fromHex("8182f701")},
+        {"mapInARow", QByteArray::fromHex("8181a0")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = fetchResultBody(c.rows);
+        const Decoded tree = decodeFetch(body, false);
+        const Decoded bytes = decodeFetch(body, true);
+        ASSERT_EQ(bool(bytes.reply), bool(tree.reply)) << bytes.error.toStdString() << " / " << tree.error.toStdString();
+        if (!tree.reply) {
+            EXPECT_EQ(bytes.error, tree.error);
+            continue;
+        }
+        ASSERT_EQ(bytes.reply->rows.size(), tree.reply->rows.size());
+        for (qsizetype r = 0; r < tree.reply->rows.size(); ++r)
+            EXPECT_TRUE(sameRow(bytes.reply->rows[r], tree.reply->rows[r])) << "row " << r;
+    }
+    // The server's own frame, through a client's reader.
+    const QByteArray serverFrame = encodeMessageFrame(Result::success(1, toSplicedCbor(every)));
+    const Decoded spliced = decodeFetch(serverFrame.mid(kFrameHeaderSize), true);
+    ASSERT_TRUE(spliced.reply) << spliced.error.toStdString();
+    EXPECT_EQ(spliced.reply->rows.size(), every.rows.size());
+}
+
+TEST(SplicedRows, OnlyTheRowsOfAResultAreKeptAsBytes)
+{
+    // A call's arguments and other messages come out of the reader as before.
+    FrameReader reader;
+    reader.keepResultRowsAsBytes(true);
+    const QCborMap call{{QStringLiteral("kind"), QStringLiteral("call")},
+                        {QStringLiteral("value"), QCborMap{{QStringLiteral("rows"), QCborArray{QCborArray{1}}}}}};
+    ASSERT_TRUE(reader.feed(encodeFrame(call)));
+    QCborValue value;
+    ASSERT_EQ(reader.next(&value), FrameReader::Status::Frame);
+    EXPECT_EQ(value, QCborValue(call));
 }
 
 TEST(SplicedRows, PlaceholderNeverLeavesInAFrame)
