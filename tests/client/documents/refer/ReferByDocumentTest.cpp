@@ -5,6 +5,7 @@
 #include "client/core/views/DbGrid.h"
 #include "client/documents/ReferByDocument.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QKeyEvent>
 #include <QTableView>
@@ -181,6 +182,14 @@ TEST_F(ReferByDocumentTest, SpaceTicksAndEnterTakesTheReturnsOfARequisition)
     EXPECT_EQ(valueOf(*target, 0, "aBH").toString(), QStringLiteral("0012"));
     EXPECT_EQ(valueOf(*target, 0, "SRCNO").toString(), QStringLiteral("LL0002"));
     EXPECT_EQ(valueOf(*target, 0, "SRCSEQ").toInt(), 1);
+
+    // Enter in a date box lists the range again: an older requisition appears.
+    seed({"LLZB", "LL", 3, "LL0003", 1, todayAt(10).addDays(-5), {{13, 4, 0.3}}, "YGID, CKID", "3, 1"});
+    auto *from = dialog.findChild<QDateEdit *>();
+    ASSERT_NE(from, nullptr);
+    from->setDate(QDate::currentDate().addDays(-5));
+    press(from, Qt::Key_Return);
+    EXPECT_EQ(column(dialog.documents(), QStringLiteral("DJBH")), (QStringList{"LL0003", "LL0001", "LL0002"}));
 }
 
 TEST_F(ReferByDocumentTest, ALineWhoseItemIsGoneIsRefusedAndTheListKept)
