@@ -8,6 +8,7 @@
 #include "client/core/forms/FieldBinding.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/core/views/DataAwareEditor.h"
+#include "client/core/views/DbButtonEdit.h"
 #include "client/core/views/DbComboBox.h"
 #include "client/core/views/DbGrid.h"
 #include "client/documents/ColumnLayout.h"
@@ -375,6 +376,11 @@ LoadResult DocumentEditor::load()
     if (m_headerPanel) {
         bindFields(m_headerPanel, m_header);
         installEnterMovesFocus(m_headerPanel);
+        // 8. Picker boxes answer F4, and Enter while empty, with their picker
+        // (after the Enter filter above, so this one sees the key first).
+        if (!isViewOnly())
+            for (DbButtonEdit *box : m_headerPanel->findChildren<DbButtonEdit *>())
+                box->installEventFilter(this);
     }
     // 7. The title.
     m_title->setText(m_settings.formCaption.trimmed());

@@ -15,6 +15,7 @@
 #include "client/documents/DocumentSettings.h"
 #include "client/documents/DocumentStore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -159,6 +160,7 @@ private:
     QString numberPrefix() const;
     // DocumentEditorLines.cpp
     void prefillBlankLines();
+    QString nextRecordId();
     bool fieldOnText(Field &field, const QString &text);
     void gridEditButton(const QString &field);
     void itemButtonClicked();
@@ -197,6 +199,8 @@ private:
     QHash<QString, bool> m_enabled; // the editor's own enabling, by action name
     QSet<QString> m_locked;         // view mode: stays disabled
     QVariantList m_oldValues;
+    QDateTime m_recordStamp; // the new lines' RECID stamp of this document
+    int m_recordCount = 0;
     double m_discount = 1.0;
     int m_visibleColumns = 0;
     int m_lastColumn = -1;

@@ -7,6 +7,7 @@
 #include "client/core/data/TData.h"
 #include "client/core/dataset/DataSet.h"
 #include "client/core/shell/ClientSession.h"
+#include "client/core/views/DbButtonEdit.h"
 #include "client/core/views/DbGrid.h"
 #include "client/documents/DocumentEditorMessages.h"
 #include "client/documents/ItemQuickPick.h"
@@ -47,6 +48,7 @@ bool DocumentEditor::baseIniRecord()
         return true;
     const Field *id = headerField(u"ID");
     const qint64 headerId = id && !m_header->isEmpty() ? id->asInteger() : 0;
+    m_recordStamp = QDateTime();
     if (!m_data.runSql(m_lines, m_settings.lineQuery(headerId), true)) {
         tell(this, QStringLiteral("打开明细表错误：") + m_data.lastError());
         return false;
@@ -91,12 +93,28 @@ void DocumentEditor::baseMxOnNewRecord(DataSet &ds)
     const int number = ds.recordCount() + (ds.state() == DataSetState::Insert ? 0 : 1);
     if (Field *no = ds.fieldByName(m_settings.lineNoField))
         no->setValue(number);
-    if (Field *recId = ds.fieldByName(u"RECID")) {
+    if (Field *recId = ds.fieldByName(u"RECID"))
+        recId->setValue(nextRecordId());
+}
+
+QString DocumentEditor::nextRecordId()
+{
+    // The server's time and a running number. Each document's new lines
+    // share one stamp, and no two documents of this client share a stamp
+    // (a later one moves on by a second), so two documents made in the same
+    // second never give two lines the same key.
+    if (m_recordStamp.isNull()) {
+        static QDateTime lastStamp;
         const auto now = m_data.serverDateTime();
-        const QDateTime stamp = now.ok() ? QDateTime::fromString(now.value, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                         : QDateTime::currentDateTime();
-        recId->setValue(stamp.toString(QStringLiteral("yyyyMMddHHmmss")) + u'_' + QString::number(number));
+        QDateTime stamp = now.ok() ? QDateTime::fromString(now.value, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                   : QDateTime::currentDateTime();
+        if (lastStamp.isValid() && stamp <= lastStamp)
+            stamp = lastStamp.addSecs(1);
+        lastStamp = stamp;
+        m_recordStamp = stamp;
+        m_recordCount = 0;
     }
+    return m_recordStamp.toString(QStringLiteral("yyyyMMddHHmmss")) + u'_' + QString::number(++m_recordCount);
 }
 
 bool DocumentEditor::lookupItem(const QString &code)
@@ -286,6 +304,14 @@ bool DocumentEditor::eventFilter(QObject *watched, QEvent *event)
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == m_barcode && enter) {
         enterBarcode();
+        return true;
+    }
+    if (auto *box = qobject_cast<DbButtonEdit *>(watched)) {
+        const bool wantsPicker = key->key() == Qt::Key_F4 || (enter && box->text().trimmed().isEmpty());
+        if (!wantsPicker || box->isReadOnly())
+            return FormWindow::eventFilter(watched, event);
+        if (box->pick() && enter)
+            box->nextInFocusChain()->setFocus(Qt::TabFocusReason);
         return true;
     }
     if (watched == m_quantity && enter) {
