@@ -47,10 +47,15 @@ public:
 
     // Sends the pending line changes and header changes in one transaction,
     // lines first. With drawNumber the header's "新单" is replaced by a number
-    // drawn for its date (and ID from it) inside the same transaction, and the
-    // lines take the number and ID before they are sent. A header another
-    // clerk audited or deleted since it was read fails as Conflict and
-    // nothing is written.
+    // drawn for its date (and ID from it), and the lines take the number and
+    // ID before they are sent. The number comes from the server's atomic
+    // counter in a call of its own just before the transaction: a save that
+    // then fails leaves a gap in the numbers, never a half-saved document,
+    // and puts "新单" back so that the next attempt draws a fresh number.
+    // A header another clerk audited or deleted since it was read fails as
+    // Conflict and nothing is written. A line still being edited is posted
+    // first; the header fields of `linkFields` (and ID, DJBH) are copied into
+    // every line.
     SaveOutcome save(DataSet &header, DataSet &lines, bool drawNumber);
 
     // Raises the current header's uFlag by one level and sets AuditName. When
@@ -66,8 +71,10 @@ public:
     // Refused like audit() when the stored uFlag changed meanwhile.
     DataResult<int> unaudit(DataSet &header, DataSet &lines, int levels);
 
-    // Deletes the current document's lines and header in one transaction.
-    // Refused when the stored document is audited (uFlag above 0).
+    // Deletes the current document's lines (all stored lines of its ID) and
+    // header in one transaction. Refused when the document is audited (uFlag
+    // above 0), as shown or as stored; a header still being inserted is the
+    // window's to cancel. On failure the header row is back as it was read.
     DataResult<bool> remove(DataSet &header, DataSet &lines);
 
     const DocumentTables &tables() const { return m_tables; }
