@@ -57,9 +57,9 @@ QList<ReportColumn> yearAnalysisColumns(const QString &keyCaption)
 {
     QList<ReportColumn> columns{{u"keyid"_s, keyCaption, 80, ColumnFormat::Text, ColumnSum::None}};
     for (int m = 1; m <= 12; ++m)
-        columns.append({u"Amount%1"_s.arg(m), u"金额|"_s + monthNames().at(m - 1), 0, ColumnFormat::Money,
+        columns.append({u"Amount%1"_s.arg(m), u"金额|"_s + monthNames().at(m - 1), 70, ColumnFormat::Money,
                         ColumnSum::Sum});
-    columns.append({u"AllAmount"_s, u"金额|总金额"_s, 0, ColumnFormat::Money, ColumnSum::Sum});
+    columns.append({u"AllAmount"_s, u"金额|总金额"_s, 90, ColumnFormat::Money, ColumnSum::Sum});
     return columns;
 }
 

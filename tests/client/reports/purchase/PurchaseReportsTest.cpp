@@ -683,6 +683,8 @@ TEST_F(PurchaseReportsTest, Screenshots)
         screenshot(frame, QStringLiteral("purchase-prices"));
     if (ReportFrame *frame = run("mnu_LL_Static_Tu", from, to))
         screenshot(frame, QStringLiteral("requisition-chart"));
+    if (ReportFrame *frame = run("mnu_LL_Static_Month_ry", kYearFrom, kYearTo, {{"edtYear", "2026", ""}}))
+        screenshot(frame, QStringLiteral("person-year-analysis"));
 }
 
 } // namespace
