@@ -7,6 +7,7 @@
 #include "client/core/shell/ClientSession.h"
 #include "client/core/views/DbGrid.h"
 #include "client/documents/DocumentEditorMessages.h"
+#include "client/documents/ReferByDocument.h"
 #include "client/masterdata/MasterDataWindows.h"
 #include "client/masterdata/PartnerWindows.h"
 
@@ -104,6 +105,15 @@ void PurchaseReceipt::declare()
         headerDataChange(header, field);
     };
     actions().setHandler(u"aSave", [this] { saveReceipt(); });
+    // "选择单据": lines drawn from audited purchase requisitions.
+    actions().setHandler(u"aRefer", [this] {
+        ReferByDocumentDialog dialog(session(), {QStringLiteral("CGSQZB"), QStringLiteral("CGSQ"), QStringLiteral("CGSH")},
+                                     lines(), this);
+        if (dialog.load())
+            dialog.exec();
+        else
+            tell(this, dialog.lastError());
+    });
 
     // Supplier: the vendor list in pick mode sets GYSID and the name.
     m_ui->edtGYSMC->setPicker([this](DbButtonEdit &) -> std::optional<QString> {

@@ -3,6 +3,7 @@
 // item attribute columns, view-only documents and keyboard picking.
 #include "ReceiptFixture.h"
 
+#include "client/core/data/StockCost.h"
 #include "client/core/views/DbButtonEdit.h"
 #include "client/core/views/DbGrid.h"
 #include "client/masterdata/PartnerWindows.h"
@@ -196,6 +197,66 @@ TEST_F(EditorActionsTest, EnterInTheEmptySupplierBoxOpensTheSupplierList)
     delete timer;
     EXPECT_TRUE(listed);
     receipt->hide();
+}
+
+TEST_F(EditorActionsTest, IssuesBelowStockAreSavedOnlyWhenTheClerkAgrees)
+{
+    MessageBoxWatcher boxes;
+    session->rights().company.noNegativeStock = true;
+    auto receipt = openNewReceipt();
+    receipt->settings().warnsNegativeStock = true; // as an issue document declares it
+    fillHeader(*receipt);
+    const QString date = receipt->header()->fieldByName(u"RQ")->asDateTime().date().toString(Qt::ISODate);
+    const auto stock = stockQty(session->data(), demo.itemIds.at(0), date, demo.warehouseId);
+    ASSERT_TRUE(stock.ok());
+    enterLine(*receipt, 0, demo.itemCodes.at(0), QString::number(stock.value + 5), QStringLiteral("1"));
+    const QString name = cell(*receipt->lines(), 0, QStringLiteral("aPM"));
+    const QString number = receipt->header()->fieldByName(u"DJBH")->asString();
+
+    boxes.expect(1, QMessageBox::No);
+    EXPECT_FALSE(receipt->save());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("仓库出货后下列货品库存为负数：\n序号：1|编号：") + demo.itemCodes.at(0)
+                                         + QStringLiteral("|货品名称：") + name + QStringLiteral("(库存数为：")
+                                         + QString::number(stock.value) + QStringLiteral(")\n继续保存单据吗？")});
+    EXPECT_EQ(value(QStringLiteral("select count(*) from CGSHZB where DJBH = '") + number + u'\'').toInt(), 0);
+
+    boxes.clear();
+    boxes.expect(1, QMessageBox::Yes);
+    EXPECT_TRUE(receipt->save());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from CGSHZB where DJBH = '") + number + u'\'').toInt(), 1);
+}
+
+TEST_F(EditorActionsTest, LineDeleteAsksWithTheItemsName)
+{
+    MessageBoxWatcher boxes;
+    auto receipt = openNewReceipt();
+    enterLine(*receipt, 0, demo.itemCodes.at(0), QStringLiteral("1"), QStringLiteral("1"));
+    DataSet &lines = *receipt->lines();
+    const int count = lines.recordCount();
+    const QString name = cell(lines, 0, QStringLiteral("aPM"));
+    ASSERT_TRUE(lines.moveTo(0));
+    boxes.expect(1, QMessageBox::No);
+    EXPECT_FALSE(receipt->deleteLine());
+    ASSERT_EQ(boxes.seen().size(), 1);
+    EXPECT_EQ(boxes.seen().first().title, QStringLiteral("资料删除"));
+    EXPECT_EQ(boxes.seen().first().text, QStringLiteral("确定要删除【") + name + QStringLiteral("】这条明细吗?"));
+    EXPECT_EQ(lines.recordCount(), count);
+    boxes.expect(1, QMessageBox::Yes);
+    EXPECT_TRUE(receipt->deleteLine());
+    EXPECT_EQ(lines.recordCount(), count - 1);
+}
+
+TEST_F(EditorActionsTest, ModifyOpensADraftForChanges)
+{
+    const qint64 id = savedReceipt(1);
+    auto receipt = openReceipts({id}, QStringLiteral("M"));
+    EXPECT_FALSE(receipt->actions().action(u"aSave")->isEnabled());
+    ASSERT_TRUE(receipt->modify());
+    EXPECT_TRUE(receipt->actions().action(u"aSave")->isEnabled());
+    EXPECT_TRUE(receipt->actions().action(u"aCancel")->isEnabled());
+    for (const char *name : {"aNew", "aDel", "aAudit", "aUnAudit", "aPrint"})
+        EXPECT_FALSE(receipt->actions().action(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_FALSE(receipt->grid()->isReadOnly());
 }
 
 } // namespace
