@@ -259,5 +259,37 @@ TEST_F(EditorActionsTest, ModifyOpensADraftForChanges)
     EXPECT_FALSE(receipt->grid()->isReadOnly());
 }
 
+TEST_F(EditorActionsTest, ChangesOfAnotherClerkAreNotOverwritten)
+{
+    MessageBoxWatcher boxes;
+    const qint64 id = savedReceipt(1);
+    const QString where = QStringLiteral(" where ID = ") + QString::number(id);
+    auto receipt = openReceipts({id}, QStringLiteral("M"));
+
+    // Audited elsewhere meanwhile: the changed line is refused, the server keeps its own.
+    exec(*session, QStringLiteral("update CGSHZB set uFlag = 1") + where);
+    ASSERT_TRUE(setCell(*receipt, 0, QStringLiteral("SL"), QStringLiteral("7")));
+    boxes.expect();
+    EXPECT_FALSE(receipt->save());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("本单据已被其他用户"))) << boxes.texts().first().toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select SL from CGSH where ZBID = ") + QString::number(id)).toDouble(), 1.0);
+    EXPECT_TRUE(receipt->canSave()) << "the clerk's change is not thrown away";
+
+    // Deleted elsewhere: the audit is refused and nothing is posted.
+    receipt.reset();
+    exec(*session, QStringLiteral("update CGSHZB set uFlag = 0") + where);
+    auto fresh = openReceipts({id}, QStringLiteral("M"));
+    exec(*session, QStringLiteral("delete from CGSH where ZBID = ") + QString::number(id));
+    exec(*session, QStringLiteral("delete from CGSHZB") + where);
+    boxes.clear();
+    boxes.expect();
+    EXPECT_FALSE(fresh->audit(false));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("主表保存出错！"))) << boxes.texts().first().toStdString();
+    const QString number = fresh->header()->fieldByName(u"DJBH")->asString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Inv_ItemList where DJBH = '") + number + u'\'').toInt(), 0);
+}
+
 } // namespace
 } // namespace qv::client::test
