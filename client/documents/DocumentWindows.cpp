@@ -3,6 +3,7 @@
 #include "client/core/dataset/DataSet.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/documents/DocumentLists.h"
+#include "client/documents/PurchaseReceipt.h"
 #include "client/masterdata/MasterData.h"
 
 #include <array>
@@ -30,7 +31,8 @@ constexpr std::size_t kMaxLists = 24;
 constexpr auto kListFactories = listFactories(std::make_index_sequence<kMaxLists>());
 
 // The drill-down: the kind's header dataset holds the one document, and the
-// editor of the kind's list shows it without navigation.
+// editor behind the kind's list shows it without navigation (the editor is
+// looked up when it is needed, so a later registration takes effect).
 void openDrillDown(ClientSession &session, const BillRequest &request, QWidget *parent)
 {
     const BillType &type = *request.type;
@@ -89,12 +91,21 @@ WindowFactory documentWindowFactory(const QString &windowKind)
     return nullptr;
 }
 
+void registerDocumentEditor(ClientSession &session, const QString &listKind, const QString &billWindowKind,
+                            DocumentOpener opener)
+{
+    setDocumentEditor(listKind, std::move(opener));
+    if (!billWindowKind.isEmpty()) {
+        session.billWindows().addBillWindow(billWindowKind, [&session](const BillRequest &request, QWidget *parent) {
+            openDrillDown(session, request, parent);
+        });
+    }
+}
+
 void registerDocumentWindows(ClientSession &session)
 {
     BillWindows &bills = session.billWindows();
-    bills.addBillWindow(QStringLiteral("TfrmPurIn"), [&session](const BillRequest &request, QWidget *parent) {
-        openDrillDown(session, request, parent);
-    });
+    registerDocumentEditor(session, QStringLiteral("TfrmPurInWork"), QStringLiteral("TfrmPurIn"), openPurchaseReceipt);
     for (const DocumentListSpec &spec : documentListSpecs()) {
         const QString kind = spec.kind;
         bills.addListWindow(kind, [&session, kind](const QString &billType, QWidget *parent) {

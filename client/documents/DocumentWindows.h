@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/core/shell/MenuWindows.h"
+#include "client/documents/DocumentOpening.h"
 
 namespace qv::client {
 
@@ -14,5 +15,12 @@ WindowFactory documentWindowFactory(const QString &windowKind);
 // Registers the document windows for drill-down and lists, and the pickers the
 // documents offer.
 void registerDocumentWindows(ClientSession &session);
+
+// Installs the editor of a document kind: behind its list ("TfrmPurInWork":
+// 增加, 打开, 查看) and as the drill-down window of its bill-window kind
+// ("TfrmPurIn"; empty: none), which shows one document without navigation,
+// editable or view-only as the bill type says.
+void registerDocumentEditor(ClientSession &session, const QString &listKind, const QString &billWindowKind,
+                            DocumentOpener opener);
 
 } // namespace qv::client

@@ -127,6 +127,12 @@ TEST_F(DocumentListTest, PurchaseReceiptListFromTheMenuFollowsTheDateRange)
     auto *list = qobject_cast<DocumentList *>(main.childWindow(QStringLiteral("frmPurInWork")));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("采购入库单总表"));
+    main.resize(1200, 760);
+    main.show();
+    QApplication::processEvents();
+    const QDir folder(QStringLiteral(QV_SCREENSHOT_DIR));
+    folder.mkpath(QStringLiteral("."));
+    EXPECT_TRUE(main.grab().save(folder.filePath(QStringLiteral("purchase_receipt_list_in_main_window.png"))));
 
     // The default range is today (option 0 of the settings).
     EXPECT_TRUE(list->dateBox()->isChecked());
