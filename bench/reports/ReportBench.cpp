@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -194,7 +195,11 @@ int main(int argc, char **argv)
     }
     server.stop();
     std::fprintf(stderr, "generating %d ledger rows over %d items and %d warehouses...\n", kLedgerRows, kItems, kWarehouses);
-    if (!generate(server.accountDatabase(), &error) || !server.start()) {
+    const bool generated = generate(server.accountDatabase(), &error);
+    // QV_BENCH_SAVE_DB=path keeps a copy of the generated account set for study.
+    if (generated && !qEnvironmentVariableIsEmpty("QV_BENCH_SAVE_DB"))
+        QFile::copy(server.accountDatabase(), qEnvironmentVariable("QV_BENCH_SAVE_DB"));
+    if (!generated || !server.start()) {
         std::fprintf(stderr, "qv_report_bench: %s\n", qPrintable(error.isEmpty() ? server.error() : error));
         return 1;
     }

@@ -10,6 +10,7 @@
 #include "client/core/views/GridDelegate.h"
 #include "client/core/views/GroupingProxyModel.h"
 #include "client/reports/ReportFrameContext.h"
+#include "client/reports/ReportFrameFilterRow.h"
 #include "client/reports/ReportFrameFilters.h"
 #include "client/reports/ReportFrameRows.h"
 
@@ -202,6 +203,8 @@ void ReportFrame::buildWindow()
             drillRow(row);
     });
     m_stack->addWidget(m_tree);
+    m_filterRow = new ReportFilterRow(m_grid, m_gridArea);
+    areaLayout->addWidget(m_filterRow);
     areaLayout->addWidget(m_stack);
     layout->addWidget(m_gridArea, 1);
 
@@ -325,6 +328,7 @@ bool ReportFrame::runReport(bool showMessage)
     m_grid->setDataSet(rows.get());
     m_rows = std::move(rows);
     applyColumns();
+    m_filterRow->rebuild();
     m_lastError.clear();
     const QString group = m_grouping->groupColumn() >= 0 ? m_groupChoice->currentData().toString()
                                                          : m_definition->groupColumn;

@@ -29,6 +29,7 @@ class DbGrid;
 class GroupingProxyModel;
 class ReportFilterBar;
 class ReportFrameContext;
+class ReportFilterRow;
 
 class ReportFrame : public FormWindow {
     Q_OBJECT
@@ -91,6 +92,8 @@ public:
     double columnSum(const QString &field) const;
     const QList<ReportColumn> &columns() const { return m_columns; }
     DbGrid *grid() const { return m_grid; }
+    // The boxes under the titles that filter the fetched rows locally.
+    ReportFilterRow *filterRow() const { return m_filterRow; }
 
     // --- output ----------------------------------------------------------------------------
     // Writes the grid (all rows, visible columns, footers) in the type by its
@@ -144,6 +147,7 @@ private:
     QList<ReportColumn> m_columns;
     ReportFilterBar *m_filters = nullptr;
     DbGrid *m_grid = nullptr;
+    ReportFilterRow *m_filterRow = nullptr;
     QWidget *m_gridArea = nullptr;
     QStackedWidget *m_stack = nullptr;
     QTreeView *m_tree = nullptr;

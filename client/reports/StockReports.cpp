@@ -39,26 +39,42 @@ QString dateLiteral(QDate date)
 
 } // namespace
 
+// The ledger rows of the conditions, as the FROM and WHERE of a statement on
+// alias M. The item, category and warehouse are joined only when a condition
+// reads them: over a large ledger the joins cost more than the sums.
+QString ledgerRows(const QString &conditions)
+{
+    if (conditions.trimmed().isEmpty())
+        return s(" from Inv_ItemList M where 1=1 ");
+    return s(" from ((Inv_ItemList  M left join  HP H on M.HPID=H.ID) left join Pub_ItemType L on  H.HPLBID=L.ItemType)"
+             " left join CK C on M.CKID=C.ID  where 1=1 ")
+           + conditions;
+}
+
 QString stockSummaryStatement(ReportContext &c)
 {
+    // Summed per item over the ledger alone, then joined with the item: the
+    // opening amount is the opening quantity at the item's purchase price.
     const QString d = dateLiteral(c.dateFrom());
-    const auto before = [&d](const QString &value) { return s("iif(RQ < %1, %2, 0)").arg(d, value); };
+    const auto before = [&d](const QString &value) { return s("iif(M.RQ < %1, %2, 0)").arg(d, value); };
     const auto during = [&d](int flag, const QString &value) {
-        return s("iif(M.Flag = %1 and RQ >= %2, %3, 0)").arg(QString::number(flag), d, value);
+        return s("iif(M.Flag = %1 and M.RQ >= %2, %3, 0)").arg(QString::number(flag), d, value);
     };
-    const QString sums = s(" select HPID,BH, PM, GG,DW,TypeName, sum(") + before(s("SL * Flag  ")) + s(") as QCJCSL, sum(")
-                         + before(s("SL * JJ*Flag  ")) + s(") as QCJCJE, sum(") + during(1, s("SL  ")) + s(") as BQSRSL, sum(")
-                         + during(1, kCostAmount) + s(") as BQSRJE, sum(") + during(-1, s("SL  ")) + s(") as BQFCSL, sum(")
-                         + during(-1, kCostAmount) + s(") as BQFCJE from (") + c.ledgerSource(c.conditions() + c.upperBound())
-                         + s(") M group by HPID,BH, PM, GG,DW,TypeName ");
+    const QString sums = s(" select M.HPID as XID, sum(") + before(s("M.SL * M.Flag")) + s(") as QCJCSL, sum(")
+                         + during(1, s("M.SL")) + s(") as BQSRSL, sum(") + during(1, kCostAmount) + s(") as BQSRJE, sum(")
+                         + during(-1, s("M.SL")) + s(") as BQFCSL, sum(") + during(-1, kCostAmount) + s(") as BQFCJE")
+                         + ledgerRows(c.conditions()) + c.upperBound() + s(" group by M.HPID");
     const auto zero = [](const QString &name, const QString &as) {
         return s("iif(isnull(J.%1), 0, J.%1) as %2").arg(name, as);
     };
-    return s(" select BH, PM, GG, DW, TypeName, SLA, JEA, SLB, JEB, SLC, JEC, SLA + SLB - SLC as SLD, JEA + JEB - JEC as JED from ("
-             " select J.BH, J.PM, J.GG, J.DW, J.TypeName, ")
-           + zero(s("QCJCSL"), s("SLA")) + u',' + zero(s("QCJCJE"), s("JEA")) + u',' + zero(s("BQSRSL"), s("SLB")) + u','
-           + zero(s("BQSRJE"), s("JEB")) + u',' + zero(s("BQFCSL"), s("SLC")) + u',' + zero(s("BQFCJE"), s("JEC"))
-           + s(" from (") + sums + s(") J) H where SLA <> 0 or SLB <> 0 or SLC <> 0  order by H.BH");
+    const QString opening = s("X.SLA * iif(isnull(H.JJ), 0, H.JJ)");
+    return s(" select H.BH, H.PM, H.GG, H.DW, L.TypeName, X.SLA, ") + opening
+           + s(" as JEA, X.SLB, X.JEB, X.SLC, X.JEC, X.SLA + X.SLB - X.SLC as SLD, ") + opening
+           + s(" + X.JEB - X.JEC as JED from ((select J.XID, ") + zero(s("QCJCSL"), s("SLA")) + u','
+           + zero(s("BQSRSL"), s("SLB")) + u',' + zero(s("BQSRJE"), s("JEB")) + u',' + zero(s("BQFCSL"), s("SLC")) + u','
+           + zero(s("BQFCJE"), s("JEC")) + s(" from (") + sums
+           + s(") J) X left join HP H on X.XID = H.ID) left join Pub_ItemType L on H.HPLBID = L.ItemType"
+               " where X.SLA <> 0 or X.SLB <> 0 or X.SLC <> 0  order by H.BH");
 }
 
 QString stockPerWarehouseStatement(ReportContext &c)
@@ -88,19 +104,20 @@ QString stockPerWarehouseStatement(ReportContext &c)
         const QString id = QString::number(store.value(s("ID")).toLongLong());
         const QString column = u's' + id;
         idList << id;
-        perStore += s("sum(iif(M.CKID = %1, M.SL * M.Flag, null)) as %2, ").arg(id, column);
+        perStore += s("sum(iif(Q.CKID = %1, Q.SL, null)) as %2, ").arg(id, column);
         shown += s("a.") + column + s(", ");
         columns << ReportColumn{column, s("仓库|") + store.value(s("MC")).toString(), 60, ColumnFormat::Quantity,
                                 ColumnSum::Sum};
     }
     columns << ReportColumn{s("AllQty"), s("总计"), 45, ColumnFormat::Quantity, ColumnSum::Sum};
     c.setColumns(columns);
-    // One set-based statement: the quantities per item and warehouse, and
-    // their total over the listed warehouses (rows of other warehouses are
-    // left out).
-    return s(" select b.BH, b.PM, b.GG, b.DW, ") + shown + s("a.AllQty from (select M.HPID, ") + perStore
-           + s("sum(iif(M.CKID in (") + idList.join(u',') + s("), M.SL * M.Flag, 0)) as AllQty from (")
-           + c.ledgerSource(c.conditions() + c.upperBound()) + s(") M group by M.HPID) a, hp b where a.hpid=b.id and a.AllQty <> 0 order by b.bh");
+    // The quantities per item and warehouse, then one row per item with a
+    // column per warehouse and their total; rows of warehouses not listed
+    // are left out. No work table: nothing is shared between users' runs.
+    return s(" select b.BH, b.PM, b.GG, b.DW, ") + shown + s("a.AllQty from (select Q.HPID, ") + perStore
+           + s("sum(iif(Q.CKID in (") + idList.join(u',')
+           + s("), Q.SL, 0)) as AllQty from (select M.HPID, M.CKID, sum(M.SL * M.Flag) as SL") + ledgerRows(c.conditions())
+           + c.upperBound() + s(" group by M.HPID, M.CKID) Q group by Q.HPID) a, hp b where a.hpid=b.id and a.AllQty <> 0 order by b.bh");
 }
 
 QString stockAlertStatement(ReportContext &c)

@@ -7,6 +7,7 @@
 #include "client/core/views/DbGrid.h"
 #include "client/reports/ReportChart.h"
 #include "client/reports/ReportFrame.h"
+#include "client/reports/ReportFrameFilterRow.h"
 
 #include <QApplication>
 #include <QChart>
@@ -66,6 +67,31 @@ TEST_F(ReportFrameServerTest, AFailedRunKeepsTheRowsAndSaysWhy)
     EXPECT_FALSE(frame->runReport(false));
     EXPECT_TRUE(frame->lastError().contains(s("no_such_column"), Qt::CaseInsensitive)) << frame->lastError().toStdString();
     EXPECT_EQ(frame->rowCount(), rows);
+}
+
+TEST_F(ReportFrameServerTest, TheFilterRowKeepsMatchingRowsWithoutAskingTheServer)
+{
+    const ReportDefinition definition = warehouseReport();
+    auto frame = openTable(definition);
+    ASSERT_TRUE(frame->runReport(false));
+    QStringList names;
+    for (int row = 0; row < frame->rowCount(); ++row)
+        names << frame->value(row, s("MC")).toString();
+    ASSERT_GT(names.size(), 1);
+    // Part of the first name, in other case where it has letters.
+    const QString part = names.first().right(2).toLower();
+    const qsizetype matching = std::count_if(names.cbegin(), names.cend(),
+                                             [&part](const QString &n) { return n.contains(part, Qt::CaseInsensitive); });
+    frame->filterRow()->setFilterText(s("MC"), part);
+    frame->filterRow()->apply();
+    EXPECT_EQ(frame->rowCount(), matching);
+    EXPECT_DOUBLE_EQ(frame->grid()->footerValue(s("JE")).toDouble(), frame->columnSum(s("JE")));
+    // A new run keeps what was typed.
+    ASSERT_TRUE(frame->runReport(false));
+    EXPECT_EQ(frame->rowCount(), matching);
+    frame->filterRow()->setFilterText(s("MC"), QString());
+    frame->filterRow()->apply();
+    EXPECT_EQ(frame->rowCount(), names.size());
 }
 
 TEST_F(ReportFrameServerTest, ALongRunIsCancelledBetweenPackets)
