@@ -64,7 +64,9 @@ const ActionRow kActions[] = {
     {"aFormat", "格式", ""},
     {"aCalendar", "万年历(&C)", ""},
     {"aCalculator", "计算器(&A)", "F11"},
-    {"aExit", "退出", "Esc"},
+    // Esc closes through the dialog itself (reject), so that Esc in a grid
+    // cell still only cancels the cell.
+    {"aExit", "退出", ""},
     {"aPreview", "退出", ""},
     {"aHelp", "帮助", ""},
     {"aCopy", "复制单据", ""},
@@ -381,6 +383,16 @@ LoadResult DocumentEditor::load()
         if (!isViewOnly())
             for (DbButtonEdit *box : m_headerPanel->findChildren<DbButtonEdit *>())
                 box->installEventFilter(this);
+        // Enter from the last header control goes on to the lines.
+        QWidget *lastShown = nullptr;
+        for (DataAwareEditor *editor : boundEditors(m_headerPanel))
+            if (auto *control = dynamic_cast<QWidget *>(editor); control && !control->isHidden()
+                                                                   && control->isVisibleTo(m_headerPanel))
+                lastShown = control;
+        if (lastShown)
+            QWidget::setTabOrder(lastShown, m_grid->view());
+        QWidget::setTabOrder(m_grid->view(), m_barcode);
+        QWidget::setTabOrder(m_barcode, m_quantity);
     }
     // 7. The title.
     m_title->setText(m_settings.formCaption.trimmed());

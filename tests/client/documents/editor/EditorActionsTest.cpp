@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -289,6 +290,19 @@ TEST_F(EditorActionsTest, ChangesOfAnotherClerkAreNotOverwritten)
     EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("主表保存出错！"))) << boxes.texts().first().toStdString();
     const QString number = fresh->header()->fieldByName(u"DJBH")->asString();
     EXPECT_EQ(value(QStringLiteral("select count(*) from Inv_ItemList where DJBH = '") + number + u'\'').toInt(), 0);
+}
+
+TEST_F(EditorActionsTest, EnterFromTheLastHeaderBoxGoesToTheLines)
+{
+    auto receipt = openNewReceipt();
+    receipt->show();
+    auto *remark = receipt->findChild<QLineEdit *>(QStringLiteral("edtBZ"));
+    ASSERT_TRUE(remark);
+    remark->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(remark, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(receipt->grid()->view()));
+    receipt->hide();
 }
 
 } // namespace
