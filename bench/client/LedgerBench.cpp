@@ -311,11 +311,13 @@ void BM_Fifo_Raw(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_StockQty_Server)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_StockQty_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Fifo_Server)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Fifo_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Through the server the client mostly waits: iterations are counted by wall
+// time, or a run of 2 s of processor time would take minutes.
+BENCHMARK(BM_StockQty_Server)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_StockQty_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Fifo_Server)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Fifo_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:

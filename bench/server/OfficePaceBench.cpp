@@ -1,7 +1,8 @@
 // Many clients at once against the real QvServer on the grown demo account set
 // (BenchSetup): what one client's calls cost while others work beside it.
-//   office pace   50 clients, each one call every 100 ms (look-ups, list opens
-//                 of 2 000 rows, a 20-line save every 20th call), against one
+//   office pace   50 clients, each one call every 100 ms (look-ups, a list
+//                 open of 2 000 rows every 10th call, a 20-line save every
+//                 20th), against one
 //                 client alone at the same pace: p50 and p99 per kind
 //   readers and   14 clients looking up every 50 ms and 2 saving a 20-line
 //   writers       document every 200 ms, against one reader alone
@@ -236,13 +237,13 @@ void timed(Record &record, const QString &kind, const std::function<QString()> &
     record.add(kind, msOf(clock), failure);
 }
 
-// A look-up most of the time, a list now and then, a save every 20th call.
+// A look-up most of the time, a list every 10th call, a save every 20th.
 Step officeStep()
 {
     return [](Clerk &clerk, Record &record, int call) {
         if (call % 20 == 19)
             timed(record, QStringLiteral("save"), [&] { return clerk.save(); });
-        else if (call % 5 == 2)
+        else if (call % 10 == 4)
             timed(record, QStringLiteral("list"), [&] { return clerk.openList(); });
         else
             timed(record, QStringLiteral("look-up"), [&] { return clerk.lookUp(); });

@@ -72,6 +72,9 @@ void runFetch(Stage &stage, bool postgres, bool quick)
     printTimings("through the server (S)", fetch.server);
     printTimings("in-process (R)", fetch.raw);
     std::printf("  ratio S/R at p50: %.2f\n", fetch.server.percentile(50) / fetch.raw.percentile(50));
+    std::printf("  processor time a fetch: server %.0f ms + client %.0f ms against in-process %.0f ms (%.2f)\n",
+                fetch.serverCpuMs, fetch.clientCpuMs, fetch.rawCpuMs,
+                (fetch.serverCpuMs + fetch.clientCpuMs) / fetch.rawCpuMs);
     std::printf("  server resident %.1f MiB before, peak %.1f MiB while fetching; in-process peak growth %.1f MiB\n",
                 fetch.serverBaseMiB, fetch.serverPeakMiB, fetch.rawPeakMiB);
 

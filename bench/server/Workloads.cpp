@@ -14,6 +14,7 @@
 #include <atomic>
 #include <barrier>
 #include <thread>
+#include <ctime>
 
 namespace qv::bench {
 
@@ -28,6 +29,14 @@ const QString kFetchStatement = QStringLiteral(
 double ms(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1.0e6;
+}
+
+// Processor time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
 }
 
 bool connectClient(protocol::Channel &channel, quint16 port, QString *error)
@@ -190,6 +199,8 @@ FetchResult fetchWorkload(Stage &stage, bool postgres, int runs, QString *error)
     fetchThroughServer(channel, &failure); // warm the caches once
     result.serverBaseMiB = residentMiB(stage.serverPid());
     resetPeak(stage.serverPid());
+    const double serverCpuBefore = cpuMs(stage.serverPid());
+    const double clientCpuBefore = threadCpuMs();
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -200,6 +211,8 @@ FetchResult fetchWorkload(Stage &stage, bool postgres, int runs, QString *error)
             return result;
         }
     }
+    result.serverCpuMs = (cpuMs(stage.serverPid()) - serverCpuBefore) / runs;
+    result.clientCpuMs = (threadCpuMs() - clientCpuBefore) / runs;
     result.serverPeakMiB = peakResidentMiB(stage.serverPid());
 
     sql::Translator translator(sql::Catalog::fromSchema(schema::Schema::builtIn(), schema::Database::Business));
@@ -212,6 +225,7 @@ FetchResult fetchWorkload(Stage &stage, bool postgres, int runs, QString *error)
     fetchInProcess(*runner, &failure);
     resetPeak(QCoreApplication::applicationPid());
     const double before = residentMiB(QCoreApplication::applicationPid());
+    const double rawCpuBefore = threadCpuMs();
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -221,6 +235,7 @@ FetchResult fetchWorkload(Stage &stage, bool postgres, int runs, QString *error)
         }
         result.raw.samples << ms(timer);
     }
+    result.rawCpuMs = (threadCpuMs() - rawCpuBefore) / runs;
     result.rawPeakMiB = peakResidentMiB(QCoreApplication::applicationPid()) - before;
     return result;
 }

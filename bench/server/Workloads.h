@@ -24,6 +24,11 @@ struct FetchResult {
     double serverPeakMiB = 0;
     double serverBaseMiB = 0;
     double rawPeakMiB = 0;
+    // Processor time a run, in ms: less sensitive than wall time to other
+    // programs on the machine. The client's is this thread's.
+    double serverCpuMs = 0;
+    double clientCpuMs = 0;
+    double rawCpuMs = 0;
 };
 
 struct ApplyResult {
