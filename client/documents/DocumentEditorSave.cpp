@@ -95,7 +95,9 @@ bool DocumentEditor::baseZbBeforePost(DataSet &ds)
 
 bool DocumentEditor::newDocument()
 {
-    if (m_canSave && m_header->state() == DataSetState::Insert && m_hooks.saveQuery() == QMessageBox::Cancel)
+    // Unsaved changes are saved or dropped first: reading the new document's
+    // lines would otherwise lose the old one's line changes.
+    if (m_canSave && m_hooks.saveQuery() == QMessageBox::Cancel)
         return false;
     m_loaded = false; // the new header's lines are read below, not by the scroll
     const bool appended = m_header->append();
@@ -376,6 +378,9 @@ bool DocumentEditor::copyDocument()
         return false;
     }
     if (m_header->isEmpty())
+        return false;
+    // The copy is taken from what is saved: changes are saved or dropped first.
+    if (m_canSave && m_hooks.saveQuery() == QMessageBox::Cancel)
         return false;
     QVariantMap header;
     for (Field *f : m_header->fields())

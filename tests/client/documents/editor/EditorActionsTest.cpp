@@ -292,6 +292,20 @@ TEST_F(EditorActionsTest, ChangesOfAnotherClerkAreNotOverwritten)
     EXPECT_EQ(value(QStringLiteral("select count(*) from Inv_ItemList where DJBH = '") + number + u'\'').toInt(), 0);
 }
 
+TEST_F(EditorActionsTest, CopyingAChangedDocumentAsksFirst)
+{
+    MessageBoxWatcher boxes;
+    const qint64 id = savedReceipt(1);
+    auto receipt = openReceipts({id}, QStringLiteral("M"));
+    ASSERT_TRUE(setCell(*receipt, 0, QStringLiteral("SL"), QStringLiteral("5")));
+    boxes.expect(1, QMessageBox::No);
+    ASSERT_TRUE(receipt->copyDocument());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存单据吗?")});
+    EXPECT_DOUBLE_EQ(cell(*receipt->lines(), 0, QStringLiteral("SL")).toDouble(), 1.0) << "copied as saved";
+    EXPECT_NE(receipt->header()->fieldByName(u"ID")->asInteger(), id);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select SL from CGSH where ZBID = ") + QString::number(id)).toDouble(), 1.0);
+}
+
 TEST_F(EditorActionsTest, EnterFromTheLastHeaderBoxGoesToTheLines)
 {
     auto receipt = openNewReceipt();
