@@ -218,8 +218,15 @@ void DocumentList::applyDefaultRange()
 void DocumentList::setBillType(const QString &argument)
 {
     RegisterList::setBillType(argument);
-    if (m_loaded)
-        reload();
+    if (!m_loaded)
+        return;
+    // 库存调整 and 库存盘点 share the window but not their rights.
+    const QString object = m_spec.typeRights.value(billType(), m_spec.rightsObject);
+    if (!object.isEmpty()) {
+        setRightsObject(object);
+        checkRights(session().data(), session().rights(), object);
+    }
+    reload();
 }
 
 void DocumentList::setAwaitingAudit(bool on)

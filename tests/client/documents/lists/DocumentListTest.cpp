@@ -5,6 +5,7 @@
 #include "ShellServerFixture.h"
 
 #include "client/core/dataset/DataSet.h"
+#include "client/core/rights/TGlobal.h"
 #include "client/core/shell/MainWindow.h"
 #include "client/core/shell/WindowTable.h"
 #include "client/core/util/DateRanges.h"
@@ -502,6 +503,31 @@ TEST_F(DocumentListTest, StockTakingListsServeTheirSubTypeOnly)
     // Without a type the list does not load.
     std::unique_ptr<DocumentList> untyped(createDocumentList(*session, QStringLiteral("TFrmPdWork")));
     EXPECT_FALSE(untyped->load().ok);
+}
+
+TEST_F(DocumentListTest, StockTakingAndAdjustmentKeepTheirOwnRights)
+{
+    exec(*session, QStringLiteral("delete from Sys_GroupFuncRight where UserGroupNo = 78"));
+    exec(*session, QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, FuncItems) "
+                                  "values ('QV', 78, '9902', 'mnuKcpd', 'Insert,Delete,Print')"));
+    exec(*session, QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, FuncItems) "
+                                  "values ('QV', 78, '9903', 'mnuKctz', 'Print')"));
+    TGlobal &global = session->global();
+    global.userCode = QStringLiteral("U78");
+    global.groupList = QStringLiteral("(78)");
+    global.shareUserWithRights();
+    const DocumentOpener saved = documentListSpec(QStringLiteral("TFrmPdWork"))->opener;
+    setDocumentEditor(QStringLiteral("TFrmPdWork"), [](ClientSession &, const DocumentOpenRequest &, QWidget *) {});
+
+    auto list = openList(QStringLiteral("TFrmPdWork"), QStringLiteral("KCPD"));
+    EXPECT_TRUE(list->actions().action(u"aNew")->isEnabled());
+    list->setBillType(QStringLiteral("KCTZ"));
+    EXPECT_FALSE(list->actions().action(u"aNew")->isEnabled());
+    list->setBillType(QStringLiteral("KCPD"));
+    EXPECT_TRUE(list->actions().action(u"aNew")->isEnabled());
+
+    setDocumentEditor(QStringLiteral("TFrmPdWork"), saved);
+    exec(*session, QStringLiteral("delete from Sys_GroupFuncRight where UserGroupNo = 78"));
 }
 
 // Every list's header query runs on the demo account set and finds its row
