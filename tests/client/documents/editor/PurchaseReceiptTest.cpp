@@ -48,6 +48,21 @@ void screenshot(QWidget &window, const char *name)
 
 class PurchaseReceiptTest : public ReceiptTest {
 protected:
+    // The stock the item picker shows for an item in the demo warehouse.
+    double pickerStock(const QString &code)
+    {
+        ItemPicker picker(*session);
+        EXPECT_TRUE(picker.load());
+        EXPECT_TRUE(picker.search(code));
+        EXPECT_TRUE(picker.showStock());
+        const QString warehouse = value(QStringLiteral("select MC from CK where ID = ") + QString::number(demo.warehouseId)).toString();
+        DataSet &ds = picker.stock();
+        for (int r = 0; r < ds.recordCount(); ++r)
+            if (ds.valueAt(r, *ds.fieldByName(u"mc")).toString() == warehouse)
+                return ds.valueAt(r, *ds.fieldByName(u"qty")).toDouble();
+        return 0;
+    }
+
     // The ledger rows of a document in line order.
     QList<QVariantList> ledger(const QString &number)
     {
@@ -87,6 +102,7 @@ TEST_F(PurchaseReceiptTest, LivesFromNumberToLedgerAndBack)
     ASSERT_TRUE(receipt->quickPick()->isVisible());
     QTest::keyClicks(receipt->quickPick()->searchBox(), first.mid(1));
     EXPECT_EQ(receipt->quickPick()->shownCode(0), first);
+    screenshot(*receipt, "receipt_quick_pick");
     QTest::keyClick(receipt->quickPick()->searchBox(), Qt::Key_Return);
     EXPECT_FALSE(receipt->quickPick()->isVisible());
     EXPECT_EQ(cell(lines, 0, QStringLiteral("aBH")), first);
@@ -121,6 +137,7 @@ TEST_F(PurchaseReceiptTest, LivesFromNumberToLedgerAndBack)
     EXPECT_FALSE(receipt->canSave());
 
     // Audit with one level: one "CS" row per line, into stock.
+    const double stockBefore = pickerStock(second);
     ASSERT_TRUE(receipt->audit(false)) << boxes.texts().join(u'|').toStdString();
     EXPECT_EQ(receipt->statusText(), QStringLiteral("已审核"));
     EXPECT_EQ(receipt->auditCaption(), QStringLiteral("审核"));
@@ -128,6 +145,7 @@ TEST_F(PurchaseReceiptTest, LivesFromNumberToLedgerAndBack)
     EXPECT_FALSE(receipt->actions().action(u"aModify")->isEnabled());
     EXPECT_TRUE(receipt->actions().action(u"aUnAudit")->isEnabled());
     screenshot(*receipt, "receipt_audited");
+    EXPECT_DOUBLE_EQ(pickerStock(second), stockBefore + 10) << "the item picker shows the received stock";
     auto posted = ledger(number);
     ASSERT_EQ(posted.size(), 2);
     const struct {
@@ -164,6 +182,7 @@ TEST_F(PurchaseReceiptTest, LivesFromNumberToLedgerAndBack)
     ASSERT_TRUE(receipt->unaudit());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("确定要反审此单据吗?")});
     EXPECT_TRUE(ledger(number).isEmpty());
+    EXPECT_DOUBLE_EQ(pickerStock(second), stockBefore);
     EXPECT_EQ(receipt->statusText(), QStringLiteral("草稿"));
     ASSERT_TRUE(setCell(*receipt, 0, QStringLiteral("SL"), QStringLiteral("6")));
     ASSERT_TRUE(receipt->save());
