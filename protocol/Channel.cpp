@@ -234,6 +234,8 @@ bool Channel::send(const QByteArray &frame, const QDeadlineTimer &deadline)
         lose(m_socket->errorString());
         return false;
     }
+    // Out at once; waiting is only for what the socket could not take.
+    m_socket->flush();
     while (m_socket->bytesToWrite() > 0) {
         if (m_socket->waitForBytesWritten(waitTime(deadline)))
             continue;

@@ -49,21 +49,23 @@ bool isNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-QString dateTimeText(const QDateTime &value)
+namespace {
+
+// The canonical text of a date-time into `text`; its length, 0 when the value
+// has none. Written digit by digit: packets carry tens of thousands of dates,
+// and formatting through QString::arg costs more than everything else a value
+// needs on its way out. The same text as common::toDateText.
+int writeDateTimeText(const QDateTime &value, char (&text)[19])
 {
-    // Written digit by digit: packets carry tens of thousands of dates, and
-    // formatting through QString::arg costs more than everything else a value
-    // needs on its way out. The same text as common::toDateText.
     if (!value.isValid())
-        return {};
+        return 0;
     int year = 0;
     int month = 0;
     int day = 0;
     value.date().getDate(&year, &month, &day);
     if (year < 1 || year > 9999)
-        return {};
+        return 0;
     const QTime time = value.time();
-    char text[19];
     const auto put = [&text](int at, int number, int width) {
         for (int i = width - 1; i >= 0; --i) {
             text[at + i] = char('0' + number % 10);
@@ -76,14 +78,23 @@ QString dateTimeText(const QDateTime &value)
     text[7] = '-';
     put(8, day, 2);
     if (time.msecsSinceStartOfDay() < 1000)
-        return QString::fromLatin1(text, 10);
+        return 10;
     text[10] = ' ';
     put(11, time.hour(), 2);
     text[13] = ':';
     put(14, time.minute(), 2);
     text[16] = ':';
     put(17, time.second(), 2);
-    return QString::fromLatin1(text, 19);
+    return 19;
+}
+
+} // namespace
+
+QString dateTimeText(const QDateTime &value)
+{
+    char text[19];
+    const int length = writeDateTimeText(value, text);
+    return length == 0 ? QString() : QString::fromLatin1(text, length);
 }
 
 namespace {
@@ -345,9 +356,11 @@ void appendHead(QByteArray &out, quint8 major, quint64 argument)
         bytes = 4;
         info = 26;
     }
-    out.append(char(type | info));
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char(argument >> (8 * i)));
+    char head[9];
+    head[0] = char(type | info);
+    for (int i = 0; i < bytes; ++i)
+        head[1 + i] = char(argument >> (8 * (bytes - 1 - i)));
+    out.append(head, bytes + 1);
 }
 
 void appendInteger(QByteArray &out, qint64 value)
@@ -362,16 +375,34 @@ void appendDouble(QByteArray &out, double value)
 {
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    out.append(char(0xfb)); // always the full 64 bits, as encodeValue() sends it
-    for (int i = 7; i >= 0; --i)
-        out.append(char(bits >> (8 * i)));
+    char bytes[9];
+    bytes[0] = char(0xfb); // always the full 64 bits, as encodeValue() sends it
+    for (int i = 0; i < 8; ++i)
+        bytes[1 + i] = char(bits >> (8 * (7 - i)));
+    out.append(bytes, 9);
 }
 
 void appendText(QByteArray &out, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    appendHead(out, 3, quint64(utf8.size()));
-    out.append(utf8);
+    // Most texts of a ledger are codes and numbers: plain ASCII goes byte for
+    // byte, without a converted copy.
+    const qsizetype length = text.size();
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype ascii = 0;
+    while (ascii < length && chars[ascii] < 0x80)
+        ++ascii;
+    if (ascii < length) {
+        const QByteArray utf8 = text.toUtf8();
+        appendHead(out, 3, quint64(utf8.size()));
+        out.append(utf8);
+        return;
+    }
+    appendHead(out, 3, quint64(length));
+    const qsizetype at = out.size();
+    out.resize(at + length);
+    char *to = out.data() + at;
+    for (qsizetype i = 0; i < length; ++i)
+        to[i] = char(chars[i]);
 }
 
 // What encodeValue() makes of the value, written as bytes.
@@ -418,15 +449,18 @@ void appendValue(QByteArray &out, const QVariant &value)
     }
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
-        const QString text = dateTimeText(value.metaType().id() == QMetaType::QDate ? midnight(value.toDate())
-                                                                                    : value.toDateTime());
-        if (text.isEmpty()) {
+        char text[19];
+        const int length = writeDateTimeText(value.metaType().id() == QMetaType::QDate
+                                                 ? midnight(value.toDate())
+                                                 : *static_cast<const QDateTime *>(value.constData()),
+                                             text);
+        if (length == 0) {
             out.append(char(0xf6));
             return;
         }
         appendHead(out, 6, kDateTimeTag);
-        appendHead(out, 3, quint64(text.size()));
-        out.append(text.toLatin1());
+        appendHead(out, 3, quint64(length));
+        out.append(text, length);
         return;
     }
     default:
@@ -478,6 +512,8 @@ void appendSpliced(QByteArray &out, const QCborValue &value, int depth)
 QCborValue splicedRows(const QList<Row> &rows)
 {
     QByteArray out;
+    // About what a row of codes, numbers and dates takes, so the buffer seldom grows.
+    out.reserve(16 + rows.size() * (rows.isEmpty() ? 0 : rows.first().size()) * 10);
     appendHead(out, 4, quint64(rows.size()));
     for (const Row &row : rows) {
         appendHead(out, 4, quint64(row.size()));
