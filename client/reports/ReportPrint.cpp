@@ -18,6 +18,11 @@ PrintOptions ReportFrame::printOptions() const
 {
     PrintOptions options;
     options.title = windowTitle();
+    if (m_definition && m_definition->window != ReportWindowKind::Table) {
+        // The chart windows print their table under the title alone.
+        options.titlePointSize = 12;
+        return options;
+    }
     options.titlePointSize = 14;
     const QString format = QStringLiteral("yyyy-MM-dd");
     switch (m_filters->dates()) {

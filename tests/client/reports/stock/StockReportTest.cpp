@@ -2,8 +2,10 @@
 // set, with ledger movements seeded across two months and three warehouses.
 // Every expected figure is computed here from the seeded movements by the
 // reports' rules, never by running the reports' statements.
+#include "tests/client/util/MessageBoxWatcher.h"
 #include "ShellServerFixture.h"
 
+#include "client/core/data/TData.h"
 #include "client/core/forms/BillWindows.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/reports/ReportFrame.h"
@@ -450,6 +452,29 @@ TEST_F(StockReportTest, DrillsFromSummaryToLedgerAndFromLedgerToTheDocument)
     EXPECT_EQ(asked.name, QStringLiteral("采购收货"));
     ledger->close();
     (void)ledger.release(); // closed windows free themselves
+}
+
+TEST_F(StockReportTest, CostRecalculationSetsRequisitionTotalsFromTheirLines)
+{
+    exec(*session, QStringLiteral("delete from LL where ZBID in (9801, 9802)"));
+    exec(*session, QStringLiteral("delete from LLZB where ID in (9801, 9802)"));
+    exec(*session, QStringLiteral("insert into LLZB (ID, DJBH, RQ, JE, uFlag) values (9801, 'LL2026029801', #2026-02-10#, 0, 1)"));
+    exec(*session, QStringLiteral("insert into LLZB (ID, DJBH, RQ, JE, uFlag) values (9802, 'LL2026029802', #2026-02-11#, 99, 1)"));
+    exec(*session, QStringLiteral("insert into LL (ZBID, HH, DJBH, HPID, SL, DJ) values (9801, 1, 'LL2026029801', 9001, 3, 5)"));
+    exec(*session, QStringLiteral("insert into LL (ZBID, HH, DJBH, HPID, SL, DJ) values (9801, 2, 'LL2026029801', 9006, 2, 1.25)"));
+    exec(*session, QStringLiteral("insert into LL (ZBID, HH, DJBH, HPID, SL, DJ) values (9802, 1, 'LL2026029802', 9001, 4, 2.5)"));
+    auto frame = open("TFrmRPTCkkcHz");
+    ASSERT_EQ(frame->definition()->buttons.size(), 1);
+    EXPECT_EQ(frame->definition()->buttons[0].caption, QStringLiteral("计算成本价格"));
+    MessageBoxWatcher boxes;
+    boxes.expect();
+    frame->definition()->buttons[0].run(*session, frame.get());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("重新计算成本成功！")});
+    const auto totals = session->data().selectRows(QStringLiteral("select ID, JE from LLZB where ID in (9801, 9802) order by ID"));
+    ASSERT_TRUE(totals.ok()) << totals.error.toStdString();
+    ASSERT_EQ(totals.value.size(), 2);
+    EXPECT_DOUBLE_EQ(totals.value[0].value(1).toDouble(), 3 * 5 + 2 * 1.25);
+    EXPECT_DOUBLE_EQ(totals.value[1].value(1).toDouble(), 10);
 }
 
 TEST_F(StockReportTest, ExportedWorkbookAndPrintedPdfHoldTheReport)
