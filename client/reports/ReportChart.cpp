@@ -47,6 +47,7 @@ ReportChart::ReportChart(ClientSession &session, const QString &kind, QWidget *p
     row->addStretch(1);
     auto *main = static_cast<QVBoxLayout *>(layout());
     main->insertLayout(2, row);
+    groupBar()->hide(); // a chart's rows are its groups already
 
     m_pages = new QTabWidget(this);
     m_view = new QChartView(m_pages);

@@ -156,14 +156,16 @@ void ReportFrame::buildWindow()
     m_filters = new ReportFilterBar(m_session, this);
     layout->addWidget(m_filters);
 
-    auto *groupRow = new QHBoxLayout;
-    groupRow->addWidget(new QLabel(QStringLiteral("分组："), this));
-    m_groupChoice = new QComboBox(this);
+    m_groupBar = new QWidget(this);
+    auto *groupRow = new QHBoxLayout(m_groupBar);
+    groupRow->setContentsMargins(0, 0, 0, 0);
+    groupRow->addWidget(new QLabel(QStringLiteral("分组："), m_groupBar));
+    m_groupChoice = new QComboBox(m_groupBar);
     m_groupChoice->setObjectName(QStringLiteral("cbGroup"));
     m_groupChoice->setMinimumWidth(120);
     groupRow->addWidget(m_groupChoice);
     groupRow->addStretch(1);
-    layout->addLayout(groupRow);
+    layout->addWidget(m_groupBar);
     connect(m_groupChoice, &QComboBox::activated, this,
             [this](int index) { setGroupField(m_groupChoice->itemData(index).toString()); });
 

@@ -122,6 +122,8 @@ protected:
     // The place under the filter panel where the grid sits; a chart window
     // puts a page switcher around it.
     QWidget *gridArea() const { return m_gridArea; }
+    // The grouping choice over the grid.
+    QWidget *groupBar() const { return m_groupBar; }
     DataSet *rows() const { return m_rows.get(); }
     void closeEvent(QCloseEvent *event) override;
 
@@ -153,6 +155,7 @@ private:
     QTreeView *m_tree = nullptr;
     GroupingProxyModel *m_grouping = nullptr;
     QComboBox *m_groupChoice = nullptr;
+    QWidget *m_groupBar = nullptr;
     QWidget *m_toolBar = nullptr;
     QList<QWidget *> m_reportButtons;
     std::unique_ptr<DataSet> m_rows;
