@@ -57,7 +57,8 @@ void PurchaseReturn::declare()
     DocumentSettings &s = settings();
     s.headerTable = QStringLiteral("CGTHZB");
     s.lineTable = QStringLiteral("CGTH");
-    // No rights object of its own: whoever reaches the return may use it.
+    // A return undoes a receipt: it takes the receipt's rights.
+    s.objectName = QStringLiteral("mnuCgsh");
     s.linkFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID");
     s.headerMustFields = QStringLiteral("DJBH; RQ; AGYSBH; CKID; ATHLX");
     s.lineMustFields = QStringLiteral("ABH");
@@ -83,6 +84,11 @@ void PurchaseReturn::declare()
     hooks().zbDataChange = [this, baseHeaderChange](DataSet &header, Field *field) {
         baseHeaderChange(header, field);
         headerDataChange(header, field);
+    };
+    auto baseState = hooks().zbStateChange;
+    hooks().zbStateChange = [this, baseState](DataSet &ds, DataSetState state) {
+        baseState(ds, state);
+        applyReturnType();
     };
     auto baseModify = hooks().setModify;
     hooks().setModify = [this, baseModify](bool on) {
@@ -177,13 +183,14 @@ void PurchaseReturn::applyReturnType()
 {
     const Field *type = headerField(u"aTHLX");
     const bool cash = !type || type->asString() != returnTypes().at(1);
-    const bool editable = !isViewOnly();
-    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->edtPH, m_ui->cmbSFKFS, m_ui->cmbZH})
-        w->setEnabled(cash && editable);
+    // The fields first: showing a new value re-applies a control's own state.
     if (!cash && header() && header()->isEditing()) {
         setIfPresent(*header(), u"SFKFSID", 0);
         setIfPresent(*header(), u"ZHID", 0);
     }
+    const bool editable = !isViewOnly();
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->edtPH, m_ui->cmbSFKFS, m_ui->cmbZH})
+        w->setEnabled(cash && editable);
 }
 
 void openPurchaseReturn(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent)
