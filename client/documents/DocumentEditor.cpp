@@ -14,6 +14,7 @@
 #include "client/documents/ColumnLayout.h"
 #include "client/documents/DocumentEditorMessages.h"
 #include "client/documents/ItemQuickPick.h"
+#include "client/documents/LineGridAmounts.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -413,6 +414,7 @@ LoadResult DocumentEditor::load()
     // 17. The stored column layout, then the columns the Enter walk counts.
     if (!m_settings.objectName.isEmpty())
         applyColumnLayout(m_data, m_settings.objectName, *m_grid);
+    drawAmountsAsLedger(*m_grid);
     m_visibleColumns = 0;
     for (int c = 0; c < m_grid->model()->columnCount(); ++c)
         m_visibleColumns += m_grid->view()->isColumnHidden(c) ? 0 : 1;

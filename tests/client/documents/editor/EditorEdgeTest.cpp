@@ -5,6 +5,7 @@
 
 #include "client/core/dataset/CdsFile.h"
 #include "client/core/views/DbGrid.h"
+#include "client/documents/LineGridAmounts.h"
 
 #include <QFile>
 #include <QTableView>
@@ -203,6 +204,21 @@ TEST_F(EditorEdgeTest, HeaderRefusedByTheServerLeavesNoLinesAndDumpsThem)
     ASSERT_TRUE(receipt->loadLinesLocally());
     EXPECT_EQ(receipt->lines()->recordCount(), 3);
     exec(*session, QStringLiteral("delete from CGSHZB where ID = ") + QString::number(id));
+}
+
+TEST(LedgerAmounts, DigitsAndSeparators)
+{
+    const struct {
+        double amount;
+        const char *digits;
+    } amounts[] = {{1234.56, "123456"}, {0.05, "5"}, {-20, "2000"}, {0, ""}, {0.005, "1"}, {10.1, "1010"}};
+    for (const auto &a : amounts)
+        EXPECT_EQ(LedgerAmountDelegate::digitsOf(a.amount), QString::fromLatin1(a.digits)) << a.amount;
+    // Cents parted in red; yuan in threes in green.
+    const QList<QColor> left{Qt::lightGray, Qt::red, Qt::lightGray, Qt::lightGray, Qt::darkGreen,
+                             Qt::lightGray, Qt::lightGray, Qt::darkGreen};
+    for (int position = 1; position <= left.size(); ++position)
+        EXPECT_EQ(LedgerAmountDelegate::separatorLeftOf(position), left.at(position - 1)) << position;
 }
 
 } // namespace
