@@ -14,19 +14,6 @@ namespace qv::protocol {
 
 namespace {
 
-// The number written by `count` ASCII digits at `from`; -1 when one is not a digit.
-int digits(QStringView text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 QDateTime midnight(QDate date)
 {
     return QDateTime(date, QTime(0, 0));
@@ -129,23 +116,37 @@ DateTimeCache &dateTimeCache()
 
 } // namespace
 
-std::optional<QDateTime> parseWireDateTime(const QString &text)
+namespace {
+
+// The date of a text given as its characters (QString or UTF-8 bytes).
+template <typename Text>
+std::optional<QDateTime> parseDateTimeChars(const Text &text, qsizetype size)
 {
-    const auto at = [&](qsizetype i, char c) { return text[i] == QLatin1Char(c); };
-    if (text.size() != 10 && text.size() != 19)
+    const auto at = [&](qsizetype i, char c) { return text[i] == c; };
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const auto c = text[i];
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + int(c - '0');
+        }
+        return value;
+    };
+    if (size != 10 && size != 19)
         return std::nullopt;
-    const int year = digits(text, 0, 4);
-    const int month = digits(text, 5, 2);
-    const int day = digits(text, 8, 2);
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
     if (year < 1 || month < 0 || day < 0 || !at(4, '-') || !at(7, '-'))
         return std::nullopt;
     int hour = 0;
     int minute = 0;
     int second = 0;
-    if (text.size() == 19) {
-        hour = digits(text, 11, 2);
-        minute = digits(text, 14, 2);
-        second = digits(text, 17, 2);
+    if (size == 19) {
+        hour = digits(11, 2);
+        minute = digits(14, 2);
+        second = digits(17, 2);
         if (!at(10, ' ') || !at(13, ':') || !at(16, ':') || hour < 0 || minute < 0 || second < 0)
             return std::nullopt;
     }
@@ -161,6 +162,24 @@ std::optional<QDateTime> parseWireDateTime(const QString &text)
         return std::nullopt;
     cache.insert(key, value);
     return value;
+}
+
+// Characters of a QString compared as char16_t.
+struct Utf16Chars {
+    const char16_t *data;
+    char16_t operator[](qsizetype i) const { return data[i]; }
+};
+
+} // namespace
+
+std::optional<QDateTime> parseWireDateTime(const QString &text)
+{
+    return parseDateTimeChars(Utf16Chars{reinterpret_cast<const char16_t *>(text.constData())}, text.size());
+}
+
+std::optional<QDateTime> parseWireDateTime(QByteArrayView utf8)
+{
+    return parseDateTimeChars(utf8.data(), utf8.size());
 }
 
 bool isWireValue(const QVariant &value)
@@ -636,12 +655,14 @@ private:
         }
         case 6: {
             quint64 tag = 0;
-            QString text;
-            if (!readArgument(&tag) || tag != kDateTimeTag || !readText(text))
+            quint64 length = 0;
+            if (!readArgument(&tag) || tag != kDateTimeTag || !head(3, &length) || length > quint64(m_size - m_pos))
                 return false;
-            const auto date = parseWireDateTime(text);
+            const auto date =
+                parseWireDateTime(QByteArrayView(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(length)));
             if (!date)
                 return false;
+            m_pos += qint64(length);
             out = QVariant(*date);
             return true;
         }

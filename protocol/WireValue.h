@@ -66,6 +66,7 @@ bool decodeValue(const QCborValue &value, QVariant &out, DecodeErrors &errors,
 // "YYYY-MM-DD HH:MM:SS", a real calendar date and time).
 QString dateTimeText(const QDateTime &value);
 std::optional<QDateTime> parseWireDateTime(const QString &text);
+std::optional<QDateTime> parseWireDateTime(QByteArrayView utf8);
 
 // A row as an array of values in field order. width < 0 accepts any length.
 QCborValue encodeRow(const Row &row);
