@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace qv::db {
@@ -61,6 +62,21 @@ bool onlyBlanksLeft(sqlite3 *db, const char *tail, const char *end)
     return blank;
 }
 
+// Each connection is used by one thread at a time (a server session runs its
+// calls one after another), so the engine's own locks on every connection and
+// the one lock around its memory statistics only cost time: a server with
+// many sessions would spend a tenth of its work taking them.
+void configureEngineOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Refused (harmlessly) when the engine was started before.
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(ConnectionDescriptor descriptor)
@@ -87,6 +103,7 @@ bool SqliteConnection::open()
     if (m_descriptor.path.isEmpty())
         return fail(Phase::Open, QStringLiteral("no database file was given"));
     const QByteArray path = m_descriptor.path.toUtf8();
+    configureEngineOnce();
     const int flags = SQLITE_OPEN_READWRITE | (m_descriptor.createIfMissing ? SQLITE_OPEN_CREATE : 0);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);

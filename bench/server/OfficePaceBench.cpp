@@ -312,10 +312,9 @@ bool longReport(const Stage &stage)
     // Every ledger row against every warehouse: a report that takes a while
     // on the full ledger.
     const QString report = QStringLiteral("select count(*) from Inv_ItemList a, CK b where a.SL >= b.ID - b.ID");
-    Clerk reporter(stage, 500);
     Clerk clerk(stage, 501);
     QString error;
-    if (!reporter.connect(&error) || !clerk.connect(&error)) {
+    if (!clerk.connect(&error)) {
         std::fprintf(stderr, "long report: %s\n", qPrintable(error));
         return false;
     }
@@ -327,7 +326,15 @@ bool longReport(const Stage &stage)
     std::atomic<bool> done{false};
     double reportMs = 0;
     QString reportFailure;
+    // The reporter's connection belongs to its own thread.
     std::thread running([&] {
+        Clerk reporter(stage, 500);
+        QString why;
+        if (!reporter.connect(&why)) {
+            reportFailure = why;
+            done = true;
+            return;
+        }
         QElapsedTimer own;
         own.start();
         reportFailure = reporter.run(report);
