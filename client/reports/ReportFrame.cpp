@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -280,7 +281,9 @@ LoadResult ReportFrame::load()
     if (!m_definition)
         return LoadResult::failure(QStringLiteral("该报表尚未提供"));
     if (m_definition->window == ReportWindowKind::Table) {
-        defaultListRange(m_filters->dateFromEdit(), m_filters->dateToEdit(), m_session.programFolder());
+        // The month so far, unless the user has set a default range of their own.
+        if (QFile::exists(systemSetFile(m_session.programFolder())))
+            defaultListRange(m_filters->dateFromEdit(), m_filters->dateToEdit(), m_session.programFolder());
     } else {
         const QDate today = QDate::currentDate();
         setDateRange(QDate(today.year(), 1, 1), today);
@@ -405,13 +408,15 @@ void ReportFrame::formatFields()
             continue;
         field->setDisplayLabel(QString(column.title).replace(u'|', u' '));
         field->setDisplayFormat(columnFormat(column, field->type()));
-        if (definition->hideZeroCells || definition->hideZeroCell) {
+        // The chart windows' tables never show zeros.
+        const bool chart = definition->window != ReportWindowKind::Table;
+        if (definition->hideZeroCells || definition->hideZeroCell || chart) {
             field->setGetTextHook([definition](const Field &f, QString &text, bool displayText) {
                 if (!displayText || f.isNull() || (f.type() != FieldType::Double && f.type() != FieldType::Integer))
                     return;
                 if (f.asDouble() != 0.0)
                     return;
-                if (definition->hideZeroCells
+                if (definition->hideZeroCells || definition->window != ReportWindowKind::Table
                     || (definition->hideZeroCell && definition->hideZeroCell(CurrentRow(*f.dataSet()), f.name())))
                     text.clear();
             });

@@ -3,6 +3,7 @@
 // the window factory by kind, and export refusing an empty grid.
 #include "client/core/shell/ClientSession.h"
 #include "client/core/shell/MenuWindows.h"
+#include "client/core/util/DateRanges.h"
 #include "client/reports/ReportFrame.h"
 #include "client/reports/ReportFrameFilters.h"
 #include "client/reports/ReportFrameRows.h"
@@ -158,6 +159,28 @@ TEST(ReportWindowTable, EveryStockMenuKindHasAWindowAndUnknownKindsNone)
     EXPECT_EQ(frame->kind(), QStringLiteral("TFrmRPTCkMx"));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("库存明细帐"));
     EXPECT_EQ(frame->objectName(), QStringLiteral("FrmRPTCkMx"));
+}
+
+TEST(ReportDates, TheMonthSoFarUnlessTheUserSetADefaultRange)
+{
+    QTemporaryDir folder;
+    ClientSession session(folder.path());
+    const QDate today = QDate::currentDate();
+    {
+        std::unique_ptr<ReportFrame> frame(createReportFrame(session, QStringLiteral("TFrmRPTCkkcHz"), QString()));
+        ASSERT_TRUE(frame->load().ok);
+        EXPECT_EQ(frame->dateFrom(), QDate(today.year(), today.month(), 1));
+        EXPECT_EQ(frame->dateTo(), today);
+    }
+    ListRangeSettings lastDays;
+    lastDays.itemIndex = 2;
+    lastDays.day = 10;
+    ASSERT_TRUE(lastDays.save(folder.path()));
+    std::unique_ptr<ReportFrame> frame(createReportFrame(session, QStringLiteral("TFrmRPTCkkcHz"), QString()));
+    ASSERT_TRUE(frame->load().ok);
+    const DateRange expected = defaultListRange(lastDays, today);
+    EXPECT_EQ(frame->dateFrom(), expected.start);
+    EXPECT_EQ(frame->dateTo(), expected.end);
 }
 
 TEST(ReportExport, AnEmptyGridIsNotExportedAndTheTypesKeepTheirOrder)
