@@ -55,17 +55,31 @@ TEST_F(EditorEdgeTest, EmptyDocumentIsRefusedAndBlankLinesAreDropped)
 
 TEST_F(EditorEdgeTest, MissingHeaderFieldStopsTheSave)
 {
-    MessageBoxWatcher boxes;
-    auto receipt = openNewReceipt();
-    fillHeader(*receipt);
-    receipt->header()->fieldByName(u"YWY")->setValue(QString());
-    enterLine(*receipt, 0, demo.itemCodes.at(0), QStringLiteral("1"), QStringLiteral("2"));
-    boxes.expect();
-    EXPECT_FALSE(receipt->save());
-    ASSERT_EQ(boxes.seen().size(), 1);
-    EXPECT_EQ(boxes.seen().first().title, QStringLiteral("录入错误"));
-    EXPECT_EQ(boxes.seen().first().text, QStringLiteral("'业务员'未录入, 请继续录入!"));
-    EXPECT_TRUE(receipt->canSave()) << "the document stays to be completed";
+    const struct {
+        const char *field;
+        QVariant empty;
+        const char *message;
+    } cases[] = {
+        {"YWY", QString(), "'业务员'未录入, 请继续录入!"},
+        {"aGYSMC", QString(), "'供应商'未录入, 请继续录入!"},
+        {"CKID", 0, "仓库未录入, 请继续录入!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        MessageBoxWatcher boxes;
+        auto receipt = openNewReceipt();
+        fillHeader(*receipt);
+        receipt->header()->fieldByName(QString::fromLatin1(c.field))->setValue(c.empty);
+        enterLine(*receipt, 0, demo.itemCodes.at(0), QStringLiteral("1"), QStringLiteral("2"));
+        boxes.expect();
+        EXPECT_FALSE(receipt->save());
+        ASSERT_EQ(boxes.seen().size(), 1);
+        EXPECT_EQ(boxes.seen().first().title, QStringLiteral("录入错误"));
+        EXPECT_EQ(boxes.seen().first().text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(receipt->canSave()) << "the document stays to be completed";
+        const QString number = receipt->header()->fieldByName(u"DJBH")->asString();
+        EXPECT_EQ(value(QStringLiteral("select count(*) from CGSHZB where DJBH = '") + number + u'\'').toInt(), 0);
+    }
 }
 
 TEST_F(EditorEdgeTest, UnknownItemCodeIsCleared)
