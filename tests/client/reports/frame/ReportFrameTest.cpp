@@ -3,6 +3,7 @@
 // the window factory by kind, and export refusing an empty grid.
 #include "client/core/shell/ClientSession.h"
 #include "client/core/shell/MenuWindows.h"
+#include "client/core/shell/WindowTable.h"
 #include "client/core/util/DateRanges.h"
 #include "client/reports/ReportFrame.h"
 #include "client/reports/ReportFrameFilters.h"
@@ -150,6 +151,12 @@ TEST(ReportWindowTable, EveryStockMenuKindHasAWindowAndUnknownKindsNone)
         factories << factory;
     }
     EXPECT_EQ(reportWindowFactory(QStringLiteral("TFrmNoSuchReport")), nullptr);
+    // The rows of the stock menu and the tool bar's stock query open them.
+    for (const char *item : {"mnuBbCkkcHz", "mnuBbCkkcMx", "mnuBbCkkcHz_FC", "mnuBbCkbj", "mnuBbPdDif"}) {
+        const MenuWindow *row = findMenuWindow(menuWindows(), QString::fromLatin1(item));
+        ASSERT_NE(row, nullptr) << item;
+        EXPECT_TRUE(factories.contains(row->factory)) << item;
+    }
 
     QTemporaryDir folder;
     ClientSession session(folder.path());
