@@ -27,7 +27,7 @@ ItemApplication::ItemApplication(ClientSession &session, QWidget *parent)
     font.setPointSize(font.pointSize() + 4);
     m_state->setFont(font);
     if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
-        grid->addWidget(m_state, 0, 4, 2, 2);
+        grid->addWidget(m_state, 0, 8, 2, 1);
     setHeaderPanel(panel);
     declare();
 }
@@ -78,6 +78,10 @@ void ItemApplication::declare()
         return loaded;
     };
     purchasing::addReferActions(*this, QStringLiteral("TfrmCgdd"));
+    actions().setHandler(u"aSave", [this] {
+        save();
+        showState();
+    });
 
     // 员工: the picker by code or name stores the employee's name.
     m_ui->edtYWY->setPicker([this](DbButtonEdit &edit) -> std::optional<QString> {
@@ -135,15 +139,21 @@ QString ItemApplication::stateText() const
     DataSet *ls = lines();
     if (!ls || !ls->isActive() || ls->isEmpty())
         return {};
+    const Field *item = ls->fieldByName(u"HPID");
     const Field *quantity = ls->fieldByName(u"SL");
     const Field *received = ls->fieldByName(u"aSHSL");
-    if (!quantity || !received)
+    if (!item || !quantity || !received)
         return {};
+    // Blank lines of a new document ask for nothing and count for nothing.
+    bool any = false;
     for (int row = 0; row < ls->recordCount(); ++row) {
+        if (ls->valueAt(row, *item).toLongLong() == 0)
+            continue;
         if (ls->valueAt(row, *quantity).toDouble() > ls->valueAt(row, *received).toDouble())
             return {};
+        any = true;
     }
-    return QStringLiteral("执行完毕");
+    return any ? QStringLiteral("执行完毕") : QString();
 }
 
 void ItemApplication::showState()

@@ -65,16 +65,20 @@ TEST_F(EditorsTest, ItemApplicationShowsWhetherItWasReceived)
 {
     MessageBoxWatcher boxes;
     auto doc = openNew<ItemApplication>(QStringLiteral("Cgddzb"), QStringLiteral("Cgdd"));
+    EXPECT_FALSE(doc->statePanel()->isVisibleTo(doc.get())) << "blank lines are not a finished application";
     // A typed employee code stands for the employee's name.
     const QString code = value(QStringLiteral("select BH from YG where ID = ") + QString::number(demo.employeeId)).toString();
     setHeader(*doc, {{QStringLiteral("YWY"), code}});
     EXPECT_EQ(doc->header()->fieldByName(u"YWY")->asString(), demo.employee);
     ASSERT_TRUE(setCell(*doc, 0, QStringLiteral("aBH"), codeOf(demo.plainItem)));
     ASSERT_TRUE(setCell(*doc, 0, QStringLiteral("SL"), QStringLiteral("3")));
-    ASSERT_TRUE(doc->save()) << boxes.texts().join(u'|').toStdString();
+    doc->actions().action(u"aSave")->trigger();
     const qint64 id = doc->header()->fieldByName(u"ID")->asInteger();
+    ASSERT_GT(value(QStringLiteral("select count(*) from CGDD where ZBID = ") + QString::number(id)).toInt(), 0);
     const QString number = doc->header()->fieldByName(u"DJBH")->asString();
     EXPECT_TRUE(number.startsWith(u"CD")) << number.toStdString();
+    EXPECT_EQ(doc->stateText(), QString()) << "nothing received yet";
+    EXPECT_FALSE(doc->statePanel()->isVisibleTo(doc.get()));
     screenshot(*doc, "item_application");
     doc.reset();
 
