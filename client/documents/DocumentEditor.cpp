@@ -349,11 +349,6 @@ bool DocumentEditor::headerEditing() const
     return m_header && m_header->isEditing();
 }
 
-bool DocumentEditor::linesEditing() const
-{
-    return m_lines && m_lines->isEditing();
-}
-
 LoadResult DocumentEditor::load()
 {
     // 1. Window size and the date box.

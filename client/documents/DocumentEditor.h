@@ -154,7 +154,6 @@ private:
     void setHeaderEditable(bool on);
     bool headerEditable() const { return m_headerEditable; }
     bool headerEditing() const;
-    bool linesEditing() const;
     void snapshotLine();
     bool cleanNumbers(DataSet &ds);
     QString numberPrefix() const;
@@ -203,7 +202,6 @@ private:
     int m_recordCount = 0;
     double m_discount = 1.0;
     int m_visibleColumns = 0;
-    int m_lastColumn = -1;
     bool m_canSave = false;
     bool m_saving = false;
     bool m_lineEntry = false;

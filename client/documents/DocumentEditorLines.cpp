@@ -56,13 +56,12 @@ bool DocumentEditor::baseIniRecord()
     if (m_grid->dataSet() != m_lines)
         m_grid->setDataSet(m_lines);
     m_lines->first();
-    for (int c = 0; c < m_grid->model()->columnCount(); ++c) {
-        const QString field = m_grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
-        if (!m_grid->view()->isColumnHidden(c) && m_lines->recNo() >= 0) {
+    // The cursor on the first line's first shown column.
+    for (int c = 0; c < m_grid->model()->columnCount() && m_lines->recNo() >= 0; ++c) {
+        if (!m_grid->view()->isColumnHidden(c)) {
             m_grid->view()->setCurrentIndex(m_grid->model()->index(m_lines->recNo(), c));
             break;
         }
-        Q_UNUSED(field);
     }
     m_hooks.setButton();
     return true;
