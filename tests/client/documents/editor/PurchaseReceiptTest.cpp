@@ -240,5 +240,44 @@ TEST_F(PurchaseReceiptTest, DeferredNumberIsDrawnAtTheFirstSave)
     EXPECT_EQ(value(QStringLiteral("select DJBH from CGSHZB where ID = ") + QString::number(id)).toString(), number);
 }
 
+TEST_F(PurchaseReceiptTest, CashPaidNeedsSettlementMethodAndAccount)
+{
+    const qint64 method = value(QStringLiteral("select min(ID) from SFKFS")).toLongLong();
+    const qint64 account = value(QStringLiteral("select min(ID) from ZH")).toLongLong();
+    const struct {
+        double paid;
+        qint64 method, account;
+        const char *message; // nullptr: saved
+    } cases[] = {
+        {100, 0, 0, "结算方式不能为空！"},
+        {100, method, 0, "付款账户不能为空！"},
+        {100, method, account, nullptr},
+        {0, 0, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.paid + c.method + c.account);
+        MessageBoxWatcher boxes;
+        auto receipt = openNewReceipt();
+        fillHeader(*receipt);
+        DataSet &header = *receipt->header();
+        header.fieldByName(u"XFJE")->setValue(c.paid);
+        header.fieldByName(u"SFKFSID")->setValue(c.method);
+        header.fieldByName(u"ZHID")->setValue(c.account);
+        enterLine(*receipt, 0, demo.itemCodes.at(0), QStringLiteral("1"), QStringLiteral("1"));
+        if (c.message)
+            boxes.expect();
+        ASSERT_TRUE(receipt->actions().trigger(u"aSave"));
+        const QString number = header.fieldByName(u"DJBH")->asString();
+        const int saved = value(QStringLiteral("select count(*) from CGSHZB where DJBH = '") + number + u'\'').toInt();
+        if (c.message) {
+            EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(saved, 0);
+        } else {
+            EXPECT_TRUE(boxes.seen().isEmpty()) << boxes.texts().join(u'|').toStdString();
+            EXPECT_EQ(saved, 1);
+        }
+    }
+}
+
 } // namespace
 } // namespace qv::client::test
