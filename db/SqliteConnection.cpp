@@ -6,29 +6,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace qv::db {
 
 namespace {
-
-// Waits for another connection's lock in short steps until the time-out: the
-// engine's own handler sleeps up to 100 ms at a time, so under many writers a
-// waiting one can keep missing the moments the lock is free.
-int waitForLock(void *state, int attempt)
-{
-    auto *wait = static_cast<SqliteBusyWait *>(state);
-    const auto now = std::chrono::steady_clock::now();
-    if (attempt == 0)
-        wait->since = now;
-    if (now - wait->since >= std::chrono::milliseconds(wait->timeoutMs))
-        return 0;
-    // A few quick looks first: most locks are held for well under a millisecond.
-    std::this_thread::sleep_for(attempt < 8 ? std::chrono::microseconds(100) : std::chrono::microseconds(1000));
-    return 1;
-}
 
 const char *const sessionSettings[] = {
     "PRAGMA journal_mode=WAL",
@@ -80,8 +62,7 @@ void configureEngineOnce()
 } // namespace
 
 SqliteConnection::SqliteConnection(ConnectionDescriptor descriptor)
-    : m_descriptor(std::move(descriptor)), m_pending(std::make_shared<SqlitePendingCursors>()),
-      m_busyWait(std::make_unique<SqliteBusyWait>())
+    : m_descriptor(std::move(descriptor)), m_pending(std::make_shared<SqlitePendingCursors>())
 {
 }
 
@@ -114,8 +95,7 @@ bool SqliteConnection::open()
         return fail(Phase::Open, QStringLiteral("%1 (%2)").arg(message, m_descriptor.path));
     }
     sqlite3_extended_result_codes(db, 1);
-    m_busyWait->timeoutMs = std::max(0, m_descriptor.busyTimeoutMs);
-    sqlite3_busy_handler(db, waitForLock, m_busyWait.get());
+    sqlite3_busy_timeout(db, std::max(0, m_descriptor.busyTimeoutMs));
 
     // The first statement reads the file: a file that is not a database fails here.
     for (const char *setting : sessionSettings) {

@@ -11,7 +11,6 @@
 #include "db/Connection.h"
 #include "db/ConnectionFactory.h"
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -21,12 +20,6 @@ namespace qv::db {
 
 struct SqliteStatementHandle;
 struct SqlitePendingCursors;
-
-// The busy handler's state: how long to wait and since when.
-struct SqliteBusyWait {
-    int timeoutMs = kDefaultBusyTimeoutMs;
-    std::chrono::steady_clock::time_point since;
-};
 
 class SqliteConnection : public Connection {
 public:
@@ -62,7 +55,6 @@ private:
     sqlite3 *m_db = nullptr;
     std::vector<std::weak_ptr<SqliteStatementHandle>> m_statements;
     std::shared_ptr<SqlitePendingCursors> m_pending;
-    std::unique_ptr<SqliteBusyWait> m_busyWait;
 };
 
 } // namespace qv::db
