@@ -319,5 +319,31 @@ TEST_F(EditorActionsTest, EnterFromTheLastHeaderBoxGoesToTheLines)
     receipt->hide();
 }
 
+TEST_F(EditorActionsTest, ShortcutsWorkFromTheGrid)
+{
+    MessageBoxWatcher boxes;
+    auto receipt = openNewReceipt();
+    fillHeader(*receipt);
+    enterLine(*receipt, 0, demo.itemCodes.at(0), QStringLiteral("2"), QStringLiteral("3"));
+    receipt->show();
+    QTableView *view = receipt->grid()->view();
+    view->setFocus();
+    QApplication::processEvents();
+    const QString first = receipt->header()->fieldByName(u"DJBH")->asString();
+
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from CGSHZB where DJBH = '") + first + u'\'').toInt(), 1);
+    EXPECT_FALSE(receipt->canSave());
+
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_NE(receipt->header()->fieldByName(u"DJBH")->asString(), first);
+    EXPECT_EQ(receipt->lines()->recordCount(), DocumentEditor::kBlankLines);
+
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_EQ(receipt->lines()->recordCount(), DocumentEditor::kBlankLines + 1);
+    EXPECT_TRUE(boxes.seen().isEmpty()) << boxes.texts().join(u'|').toStdString();
+    receipt->hide();
+}
+
 } // namespace
 } // namespace qv::client::test
