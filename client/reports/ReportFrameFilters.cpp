@@ -407,7 +407,8 @@ void ReportFilterBar::setText(const QString &control, const QString &text, const
         if (namedKind(control) == Named::ItemInfo)
             it->line->setProperty(kConditionProperty, text);
     } else if (it->combo) {
-        const int at = it->combo->findText(text, Qt::MatchFixedString);
+        // No value reads as the list's first entry, "所有".
+        const int at = text.isEmpty() ? 0 : it->combo->findText(text, Qt::MatchFixedString);
         if (at >= 0)
             it->combo->setCurrentIndex(at);
         else if (it->combo->isEditable())

@@ -8,6 +8,8 @@
 #include "client/core/data/TData.h"
 #include "client/core/forms/BillWindows.h"
 #include "client/core/shell/ClientSession.h"
+#include "client/core/shell/MainWindow.h"
+#include "client/core/shell/WindowTable.h"
 #include "client/reports/ReportFrame.h"
 
 #include <QApplication>
@@ -475,6 +477,32 @@ TEST_F(StockReportTest, CostRecalculationSetsRequisitionTotalsFromTheirLines)
     ASSERT_EQ(totals.value.size(), 2);
     EXPECT_DOUBLE_EQ(totals.value[0].value(1).toDouble(), 3 * 5 + 2 * 1.25);
     EXPECT_DOUBLE_EQ(totals.value[1].value(1).toDouble(), 10);
+}
+
+TEST_F(StockReportTest, TheMenuOpensTheSummaryAndItsDrillOpensTheLedgerInTheMainWindow)
+{
+    registerClientWindows(*session);
+    MainWindow main(*session, menuWindows());
+    main.setConfirmExit(false);
+    main.runMenuItem(QStringLiteral("mnuBbCkkcHz"));
+    auto *summary = qobject_cast<ReportFrame *>(main.childWindow(QStringLiteral("FrmRPTCkkcHz")));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->windowTitle(), QStringLiteral("库存总帐"));
+    summary->setDateRange(kFrom, kTo);
+    ASSERT_TRUE(summary->runReport(false)) << summary->lastError().toStdString();
+    const int row = rowOf(*summary, QStringLiteral("BH"), QStringLiteral("T9006"));
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(summary->drillRow(row), ReportFrame::DrillOutcome::Report);
+    auto *ledger = qobject_cast<ReportFrame *>(main.childWindow(QStringLiteral("FrmRPTCkMx")));
+    ASSERT_NE(ledger, nullptr);
+    ASSERT_GT(ledger->rowCount(), 0);
+    for (int r = 0; r < ledger->rowCount(); ++r)
+        EXPECT_EQ(ledger->value(r, QStringLiteral("BH")).toString(), QStringLiteral("T9006"));
+    main.resize(1280, 760);
+    main.show();
+    QApplication::processEvents();
+    QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+    main.grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/stock-ledger-in-main-window.png"));
 }
 
 TEST_F(StockReportTest, ExportedWorkbookAndPrintedPdfHoldTheReport)
