@@ -160,6 +160,7 @@ private:
     // DocumentEditorLines.cpp
     void prefillBlankLines();
     QString nextRecordId();
+    void prepareLinesForPicker();
     bool fieldOnText(Field &field, const QString &text);
     void gridEditButton(const QString &field);
     void itemButtonClicked();

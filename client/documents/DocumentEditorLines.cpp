@@ -223,8 +223,40 @@ void DocumentEditor::openItemPicker()
         picker.searchBox()->setText(cell);
         picker.search(cell);
     }
+    prepareLinesForPicker();
     picker.exec();
+    // A line opened for the picker and left without an item goes again.
+    if (m_lines->state() == DataSetState::Insert && text(*m_lines, u"aBH").isEmpty())
+        m_lines->cancel();
     m_grid->view()->setFocus();
+}
+
+void DocumentEditor::prepareLinesForPicker()
+{
+    // Picked items follow the last line that has one: the blank lines after
+    // it go, and unless the clerk stands on a blank line among the others, a
+    // new line waits for the first item.
+    const Field *code = m_lines->fieldByName(u"aBH");
+    if (!code)
+        return;
+    if (m_lines->isEditing()) {
+        if (m_lines->state() == DataSetState::Insert && text(*m_lines, u"aBH").isEmpty())
+            m_lines->cancel();
+        else
+            m_lines->post();
+    }
+    const int current = m_lines->recNo();
+    for (int row = m_lines->recordCount() - 1;
+         row >= 0 && m_lines->valueAt(row, *code).toString().trimmed().isEmpty(); --row) {
+        if (!m_lines->moveTo(row) || !m_lines->remove())
+            break;
+    }
+    if (current >= 0 && current < m_lines->recordCount()
+        && m_lines->valueAt(current, *code).toString().trimmed().isEmpty()) {
+        m_lines->moveTo(current);
+        return;
+    }
+    m_lines->append();
 }
 
 bool DocumentEditor::insertLine()

@@ -279,5 +279,34 @@ TEST_F(PurchaseReceiptTest, CashPaidNeedsSettlementMethodAndAccount)
     }
 }
 
+TEST_F(PurchaseReceiptTest, PickedItemsFollowTheLastLineWithAnItem)
+{
+    MessageBoxWatcher boxes;
+    auto receipt = openNewReceipt();
+    fillHeader(*receipt);
+    enterLine(*receipt, 0, demo.itemCodes.at(0), QStringLiteral("1"), QStringLiteral("1"));
+    DataSet &lines = *receipt->lines();
+    ASSERT_TRUE(lines.moveTo(0));
+    const QStringList picked{demo.itemCodes.at(1), demo.itemCodes.at(2)};
+    onItemPicker([picked](ItemPicker &picker) {
+        for (const QString &code : picked) {
+            ASSERT_TRUE(picker.search(code));
+            EXPECT_TRUE(picker.addToDocument());
+        }
+        picker.reject();
+    });
+    receipt->grid()->editButtonClicked(QStringLiteral("aBH"));
+    ASSERT_EQ(lines.recordCount(), 3) << "the blank lines made way for the picked items";
+    EXPECT_EQ(cell(lines, 0, QStringLiteral("aBH")), demo.itemCodes.at(0));
+    EXPECT_EQ(cell(lines, 1, QStringLiteral("aBH")), picked.at(0));
+    EXPECT_EQ(cell(lines, 2, QStringLiteral("aBH")), picked.at(1));
+    EXPECT_FALSE(cell(lines, 2, QStringLiteral("aPM")).isEmpty());
+    for (int row : {1, 2})
+        ASSERT_TRUE(setCell(*receipt, row, QStringLiteral("SL"), QStringLiteral("2")));
+    ASSERT_TRUE(receipt->save()) << boxes.texts().join(u'|').toStdString();
+    const qint64 id = receipt->header()->fieldByName(u"ID")->asInteger();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from CGSH where ZBID = ") + QString::number(id)).toInt(), 3);
+}
+
 } // namespace
 } // namespace qv::client::test
