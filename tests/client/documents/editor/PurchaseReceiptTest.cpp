@@ -215,6 +215,9 @@ TEST_F(PurchaseReceiptTest, LivesFromNumberToLedgerAndBack)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("此张单有2条明细！\n删除单后不能恢复数据，确定要删除此张单吗")});
     EXPECT_EQ(value(QStringLiteral("select count(*) from CGSHZB where ID = ") + QString::number(copyId)).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from CGSH where ZBID = ") + QString::number(copyId)).toInt(), 0);
+    EXPECT_FALSE(header.locate(QStringLiteral("ID"), {copyId})) << "the deleted document leaves the editor's set";
+    EXPECT_EQ(header.fieldByName(u"ID")->asInteger(), id) << "the editor shows the document left";
+    EXPECT_EQ(lines.recordCount(), 2);
     receipt->hide();
 }
 
