@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -31,6 +32,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace qv::client {
 
@@ -165,6 +168,9 @@ void ReportFrame::buildWindow()
     m_groupChoice->setObjectName(QStringLiteral("cbGroup"));
     m_groupChoice->setMinimumWidth(120);
     groupRow->addWidget(m_groupChoice);
+    auto *hint = new QLabel(QStringLiteral("（拖动列标题到此处按该列分组）"), m_groupBar);
+    hint->setEnabled(false);
+    groupRow->addWidget(hint);
     groupRow->addStretch(1);
     layout->addWidget(m_groupBar);
     connect(m_groupChoice, &QComboBox::activated, this,
@@ -195,6 +201,8 @@ void ReportFrame::buildWindow()
         menu.exec(m_grid->view()->horizontalHeader()->mapToGlobal(at));
     });
     m_stack->addWidget(m_grid);
+    // A title dragged up onto the grouping bar groups by its column.
+    m_grid->view()->horizontalHeader()->viewport()->installEventFilter(this);
     m_grouping = new GroupingProxyModel(this);
     m_tree = new QTreeView(m_stack);
     m_tree->setObjectName(QStringLiteral("groupedRows"));
@@ -464,6 +472,32 @@ void ReportFrame::setGroupField(const QString &field)
     m_grouping->setGroupColumn(column);
     m_grouping->setSumColumns(sums);
     m_stack->setCurrentWidget(m_tree);
+}
+
+bool ReportFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    if (watched != header->viewport())
+        return FormWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_pressedSection = mouse->button() == Qt::LeftButton ? header->logicalIndexAt(mouse->position().toPoint()) : -1;
+    } else if (event->type() == QEvent::MouseButtonRelease && m_pressedSection >= 0) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int section = std::exchange(m_pressedSection, -1);
+        const QPoint at = m_groupBar->mapFromGlobal(mouse->globalPosition().toPoint());
+        const Field *field = m_grid->model()->fieldAt(section);
+        // The header finishes its own drag as well; released off the
+        // titles, it is no click.
+        if (field && m_groupBar->isVisible() && m_groupBar->rect().contains(at))
+            setGroupField(field->name());
+    }
+    return FormWindow::eventFilter(watched, event);
+}
+
+QString ReportFrame::groupField() const
+{
+    return m_grouping->groupColumn() >= 0 ? m_groupChoice->currentData().toString() : QString();
 }
 
 // --- the panel -------------------------------------------------------------------------

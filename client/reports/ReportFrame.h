@@ -92,6 +92,8 @@ public:
     double columnSum(const QString &field) const;
     const QList<ReportColumn> &columns() const { return m_columns; }
     DbGrid *grid() const { return m_grid; }
+    // The column the rows are grouped by; empty: not grouped.
+    QString groupField() const;
     // The boxes under the titles that filter the fetched rows locally.
     ReportFilterRow *filterRow() const { return m_filterRow; }
 
@@ -126,6 +128,7 @@ protected:
     QWidget *groupBar() const { return m_groupBar; }
     DataSet *rows() const { return m_rows.get(); }
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class ReportFrameContext;
@@ -169,6 +172,7 @@ private:
     bool m_cancelled = false;
     bool m_running = false;
     bool m_recentAdded = false;
+    int m_pressedSection = -1; // the title pressed, while the mouse is down
 };
 
 // Creates the window of a kind (the factory of the menu rows) for an argument.

@@ -10,6 +10,9 @@
 #include "client/reports/ReportFrameFilterRow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QChart>
 #include <QDir>
 #include <QImage>
@@ -153,6 +156,33 @@ TEST_F(ReportFrameServerTest, GroupingByAColumnKeepsTheRowsAndTheirSums)
     }
     EXPECT_EQ(children, frame->rowCount());
     EXPECT_DOUBLE_EQ(sum, frame->columnSum(s("JE")));
+}
+
+TEST_F(ReportFrameServerTest, ATitleDraggedOntoTheGroupingBarGroupsByItsColumn)
+{
+    const ReportDefinition definition = warehouseReport();
+    auto frame = openTable(definition);
+    ASSERT_TRUE(frame->runReport(false));
+    frame->resize(900, 500);
+    frame->show();
+    QApplication::processEvents();
+    QHeaderView *header = frame->grid()->view()->horizontalHeader();
+    const int column = frame->grid()->columnOf(s("BMID"));
+    const QPoint press(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QWidget *bar = frame->findChild<QComboBox *>(s("cbGroup"))->parentWidget();
+    const QPoint drop = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() / 2));
+    QMouseEvent down(QEvent::MouseButtonPress, press, header->viewport()->mapToGlobal(press), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, header->viewport()->mapFromGlobal(drop), drop, Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &up);
+    EXPECT_EQ(frame->groupField(), s("BMID"));
+    EXPECT_TRUE(frame->findChild<QTreeView *>(s("groupedRows"))->isVisible());
+    // "(不分组)" shows the rows ungrouped again.
+    frame->findChild<QComboBox *>(s("cbGroup"))->setCurrentIndex(0);
+    emit frame->findChild<QComboBox *>(s("cbGroup"))->activated(0);
+    EXPECT_TRUE(frame->groupField().isEmpty());
 }
 
 TEST_F(ReportFrameServerTest, TheChartWindowDrawsEachKindAndSavesAPicture)
