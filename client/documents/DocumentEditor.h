@@ -84,7 +84,8 @@ public:
     void startCalculator();
     void openItemPicker();
     void printDocument();
-    void exportDocument();
+    // "导出Excel": the header and lines to a workbook; an empty path asks for one.
+    bool exportDocument(const QString &path = QString());
     void editColumns();
     // Enter in the barcode box.
     bool enterBarcode();

@@ -523,16 +523,18 @@ void DocumentEditor::printDocument()
     m_grid->printPreview(options);
 }
 
-void DocumentEditor::exportDocument()
+bool DocumentEditor::exportDocument(const QString &target)
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"),
-                                                      m_settings.formCaption + QStringLiteral(".xlsx"),
-                                                      QStringLiteral("Excel文件(*.xlsx)"));
+    QString path = target;
     if (path.isEmpty())
-        return;
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), m_settings.formCaption + QStringLiteral(".xlsx"),
+                                            QStringLiteral("Excel文件(*.xlsx)"));
+    if (path.isEmpty())
+        return false;
     const ExportResult result = m_grid->exportXlsx(path, m_settings.formCaption + u' ' + text(*m_header, u"DJBH"));
     if (!result.ok)
         tell(this, result.error);
+    return result.ok;
 }
 
 void DocumentEditor::editColumns()

@@ -9,6 +9,7 @@
 #include "client/masterdata/PartnerWindows.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -343,6 +344,17 @@ TEST_F(EditorActionsTest, ShortcutsWorkFromTheGrid)
     EXPECT_EQ(receipt->lines()->recordCount(), DocumentEditor::kBlankLines + 1);
     EXPECT_TRUE(boxes.seen().isEmpty()) << boxes.texts().join(u'|').toStdString();
     receipt->hide();
+}
+
+TEST_F(EditorActionsTest, ExportWritesTheLinesToAWorkbook)
+{
+    const qint64 id = savedReceipt(2);
+    auto receipt = openReceipts({id}, QStringLiteral("M"));
+    const QString path = m_folder->filePath(QStringLiteral("receipt.xlsx"));
+    ASSERT_TRUE(receipt->exportDocument(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == "PK") << "a zip workbook";
 }
 
 } // namespace
