@@ -138,7 +138,8 @@ public:
     // A document's 20 lines in one change packet.
     QString save()
     {
-        const qint64 id = 3000000000LL + qint64(m_number) * 1000000 + ++m_saved;
+        // Within a 32-bit integer: the line table's ZBID is one on PostgreSQL.
+        const qint64 id = 1500000000LL + qint64(m_number) * 10000 + ++m_saved;
         protocol::ChangePacket lines;
         lines.fields = QStringList{QStringLiteral("RECID"), QStringLiteral("ZBID"), QStringLiteral("HH"),
                                    QStringLiteral("RQ"),    QStringLiteral("HPID"), QStringLiteral("SL"),
