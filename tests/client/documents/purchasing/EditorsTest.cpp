@@ -111,6 +111,11 @@ TEST_F(EditorsTest, PurchaseReturnIsNumberedAndPostedOutOfStock)
     receive(QDate::currentDate().addDays(-2), demo.plainItem, 10, 7.5);
     auto doc = openNew<PurchaseReturn>(QStringLiteral("Cgthzb"), QStringLiteral("Cgth"));
     EXPECT_EQ(doc->header()->fieldByName(u"aTHLX")->asString(), QStringLiteral("供应商退现款"));
+    // Copying a receipt needs the supplier first.
+    boxes.expect();
+    doc->actions().action(u"aReferCgsh")->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请先录入供应商资料。")});
+    boxes.clear();
     const QString supplierCode = value(QStringLiteral("select BH from GYS where ID = ") + QString::number(demo.supplierId)).toString();
     setHeader(*doc, {{QStringLiteral("GYSID"), demo.supplierId},
                      {QStringLiteral("aGYSBH"), supplierCode},
@@ -153,6 +158,10 @@ TEST_F(EditorsTest, DrillDownOpensEachKindInItsMode)
     const qint64 tlId = ret->header()->fieldByName(u"ID")->asInteger();
     ret.reset();
 
+    exec(*session, QStringLiteral("insert into CGTHZB (ID, DJBH, RQ, uFlag, GYSID, CKID, THLX, JE) values "
+                                  "(900010, 'CT900010', #2026-01-05#, 0, %1, %2, 1, 0)")
+                       .arg(demo.supplierId)
+                       .arg(demo.warehouseId));
     const struct {
         const char *name;
         qint64 id;
@@ -161,6 +170,7 @@ TEST_F(EditorsTest, DrillDownOpensEachKindInItsMode)
     } cases[] = {
         {"领料", llId, "qv::client::Requisition", false},
         {"退料", tlId, "qv::client::RequisitionReturn", true},
+        {"采购退货", 900010, "qv::client::PurchaseReturn", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
