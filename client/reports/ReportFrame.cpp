@@ -272,6 +272,8 @@ void ReportFrame::applyDefinition(const ReportDefinition &definition)
         tools->insertWidget(before, button);
         m_reportButtons << button;
     }
+    m_groupField = definition.groupColumn;
+    m_sizedColumns.clear();
     m_groupChoice->clear();
     m_groupChoice->addItem(QStringLiteral("(不分组)"), QString());
     for (const ReportColumn &column : m_columns) {
@@ -343,9 +345,7 @@ bool ReportFrame::runReport(bool showMessage)
     applyColumns();
     m_filterRow->rebuild();
     m_lastError.clear();
-    const QString group = m_grouping->groupColumn() >= 0 ? m_groupChoice->currentData().toString()
-                                                         : m_definition->groupColumn;
-    setGroupField(group);
+    setGroupField(m_groupField);
     afterRun();
     emit reportRun(rowCount());
     return true;
@@ -386,16 +386,20 @@ void ReportFrame::applyColumns()
     m_grid->setColumns(fields);
     formatFields();
     m_grid->clearFooters();
+    bool newColumns = false;
     QString first;
     for (const ReportColumn &column : std::as_const(m_columns)) {
         const Field *field = m_rows->fieldByName(column.field);
         if (!field)
             continue;
-        m_grid->setColumnTitle(field->name(), QString(column.title).replace(u'|', u'\n'));
-        if (column.width > 0 && m_grid->columnWidth(field->name()) <= 0)
-            m_grid->setColumnWidth(field->name(), column.width);
-        else if (column.width > 0)
-            m_grid->setColumnWidth(field->name(), column.width);
+        // The report's title and width once; after that the user's, kept by the grid.
+        if (!m_sizedColumns.contains(field->name().toUpper())) {
+            m_grid->setColumnTitle(field->name(), QString(column.title).replace(u'|', u'\n'));
+            if (column.width > 0)
+                m_grid->setColumnWidth(field->name(), column.width);
+            m_sizedColumns.insert(field->name().toUpper());
+            newColumns = true;
+        }
         m_grid->setColumnVisible(field->name(), column.visible);
         if (column.visible && first.isEmpty())
             first = field->name();
@@ -404,7 +408,10 @@ void ReportFrame::applyColumns()
     }
     if (!first.isEmpty() && m_grid->footer(first).kind == FooterKind::None)
         m_grid->setFooterText(first, kTotal);
-    m_grid->restoreLayout();
+    // The saved layout for columns seen the first time; later the grid keeps
+    // what the user did with them.
+    if (newColumns)
+        m_grid->restoreLayout();
 }
 
 void ReportFrame::formatFields()
@@ -454,6 +461,7 @@ void ReportFrame::onHeaderClicked(int section)
 
 void ReportFrame::setGroupField(const QString &field)
 {
+    m_groupField = field;
     const int at = m_groupChoice->findData(field, Qt::UserRole, Qt::MatchFixedString);
     m_groupChoice->setCurrentIndex(at >= 0 ? at : 0);
     const int column = field.isEmpty() || !m_rows ? -1 : m_grid->columnOf(field);
@@ -497,7 +505,7 @@ bool ReportFrame::eventFilter(QObject *watched, QEvent *event)
 
 QString ReportFrame::groupField() const
 {
-    return m_grouping->groupColumn() >= 0 ? m_groupChoice->currentData().toString() : QString();
+    return m_grouping->groupColumn() >= 0 ? m_groupField : QString();
 }
 
 // --- the panel -------------------------------------------------------------------------

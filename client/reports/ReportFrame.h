@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QSet>
 
 class QComboBox;
 class QStackedWidget;
@@ -172,6 +173,8 @@ private:
     bool m_cancelled = false;
     bool m_running = false;
     bool m_recentAdded = false;
+    QString m_groupField;          // chosen by the user or the report; kept across runs
+    QSet<QString> m_sizedColumns;  // upper-case fields given the report's width
     int m_pressedSection = -1; // the title pressed, while the mouse is down
 };
 

@@ -134,6 +134,17 @@ TEST_F(ReportFrameServerTest, TheColumnLayoutIsSavedPerWindowAndRestored)
     auto again = openTable(definition);
     ASSERT_TRUE(again->runReport(false));
     EXPECT_EQ(again->grid()->columnWidth(s("MC")), 222);
+    // What the user does without saving stays for the next run of the window,
+    // the grouping as well.
+    again->grid()->setColumnWidth(s("MC"), 180);
+    auto *choice = again->findChild<QComboBox *>(s("cbGroup"));
+    const int bmid = choice->findData(s("BMID"));
+    ASSERT_GE(bmid, 0);
+    choice->setCurrentIndex(bmid);
+    emit choice->activated(bmid);
+    ASSERT_TRUE(again->runReport(false));
+    EXPECT_EQ(again->grid()->columnWidth(s("MC")), 180);
+    EXPECT_EQ(again->groupField(), s("BMID"));
 }
 
 TEST_F(ReportFrameServerTest, GroupingByAColumnKeepsTheRowsAndTheirSums)
