@@ -446,6 +446,10 @@ void DocumentEditor::setGridDefaults()
     for (const char *name : {"HH", "aPM", "aGG", "aDW", "TypeName"})
         m_grid->setColumnReadOnly(QString::fromLatin1(name), true);
     m_grid->setColumnButton(QStringLiteral("aBH"), true);
+    for (auto it = m_settings.columnTitles.cbegin(); it != m_settings.columnTitles.cend(); ++it)
+        m_grid->setColumnTitle(it.key(), it.value());
+    for (auto it = m_settings.columnWidths.cbegin(); it != m_settings.columnWidths.cend(); ++it)
+        m_grid->setColumnWidth(it.key(), it.value());
     m_grid->clearFooters();
     bool first = true;
     for (Field *f : m_lines->fields()) {

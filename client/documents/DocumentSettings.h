@@ -3,7 +3,9 @@
 // it. The editor reads nothing else about the document.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +32,9 @@ struct DocumentSettings {
     QString formCaption;    // "采购入库单": title label, print template, stock-taking
     QString postingKey;     // ledger key; empty: the first two characters of DJBH
     QStringList gridColumns; // the line grid's fields in order; empty: every visible one
+    // The columns' own titles and widths; a layout stored with "格式" wins over them.
+    QHash<QString, QString> columnTitles;
+    QHash<QString, int> columnWidths;
 
     // The line statement of a header ID (IniRecord), ordered by line number.
     std::function<QString(qint64 headerId)> lineQuery;

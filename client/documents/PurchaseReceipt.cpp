@@ -80,6 +80,13 @@ void PurchaseReceipt::declare()
     s.gridColumns = QStringList{"aBH", "aPM", "aGG", "aDW", "TypeName", "SL", "DJ", "SHDH",
                                 "QGDH", "NZK", "NSL", "cJE", "BZ", "RECID", "HH"};
     s.lineQuery = &PurchaseReceipt::lineQuery;
+    s.columnTitles = {{"aBH", "货品编号"}, {"aPM", "货品名称"}, {"aGG", "规格"},     {"aDW", "单位"},
+                      {"TypeName", "货品类别"}, {"SL", "数量"}, {"DJ", "单价"},   {"SHDH", "送货单号"},
+                      {"QGDH", "请购单号"}, {"NZK", "折扣"},    {"NSL", "税率"},  {"cJE", "金额"},
+                      {"BZ", "备注"},       {"RECID", "记录号"}, {"HH", "行号"}};
+    s.columnWidths = {{"aBH", 90},  {"aPM", 140},  {"aGG", 100}, {"aDW", 50},  {"TypeName", 90},
+                      {"SL", 70},   {"DJ", 70},    {"SHDH", 90}, {"QGDH", 90}, {"NZK", 50},
+                      {"NSL", 50},  {"cJE", 90},   {"BZ", 120},  {"RECID", 150}, {"HH", 40}};
 
     auto baseNewHeader = hooks().zbOnNewRecord;
     hooks().zbOnNewRecord = [this, baseNewHeader](DataSet &header) {
@@ -157,16 +164,6 @@ LoadResult PurchaseReceipt::load()
     fillEmployees();
     const LoadResult opened = DocumentEditor::load();
     if (opened.ok) {
-        for (const auto &[field, title] : std::initializer_list<std::pair<const char *, const char *>>{
-                 {"aBH", "货品编号"}, {"aPM", "货品名称"}, {"aGG", "规格"}, {"aDW", "单位"}, {"TypeName", "货品类别"},
-                 {"SL", "数量"}, {"DJ", "单价"}, {"SHDH", "送货单号"}, {"QGDH", "请购单号"}, {"NZK", "折扣"},
-                 {"NSL", "税率"}, {"cJE", "金额"}, {"BZ", "备注"}, {"RECID", "记录号"}, {"HH", "行号"}})
-            grid()->setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
-        for (const auto &[field, width] : std::initializer_list<std::pair<const char *, int>>{
-                 {"aBH", 90}, {"aPM", 140}, {"aGG", 100}, {"aDW", 50}, {"TypeName", 90}, {"SL", 70}, {"DJ", 70},
-                 {"SHDH", 90}, {"QGDH", 90}, {"NZK", 50}, {"NSL", 50}, {"cJE", 90}, {"BZ", 120}, {"RECID", 150},
-                 {"HH", 40}})
-            grid()->setColumnWidth(QString::fromLatin1(field), width);
         if (Field *f = lineField(u"SL"))
             f->setDisplayFormat(QStringLiteral("#,0.###"));
         if (Field *f = lineField(u"DJ"))

@@ -357,5 +357,20 @@ TEST_F(EditorActionsTest, ExportWritesTheLinesToAWorkbook)
     EXPECT_TRUE(file.read(2) == "PK") << "a zip workbook";
 }
 
+TEST_F(EditorActionsTest, StoredColumnLayoutWinsOverTheDocumentsOwn)
+{
+    exec(*session, QStringLiteral("insert into TableColumns (XH, TableName, FieldName, FieldCaption, IsShow, PrintIsShow, Width) "
+                                  "values (1, 'mnuCgsh', 'aPM', '品名', True, True, 222)"));
+    exec(*session, QStringLiteral("insert into TableColumns (XH, TableName, FieldName, FieldCaption, IsShow, PrintIsShow, Width) "
+                                  "values (2, 'mnuCgsh', 'BZ', '说明', False, True, 60)"));
+    auto receipt = openNewReceipt();
+    DbGrid *grid = receipt->grid();
+    EXPECT_EQ(grid->columnTitle(QStringLiteral("aPM")), QStringLiteral("品名"));
+    EXPECT_EQ(grid->columnWidth(QStringLiteral("aPM")), 222);
+    EXPECT_FALSE(grid->isColumnVisible(QStringLiteral("BZ")));
+    EXPECT_EQ(grid->columnTitle(QStringLiteral("SL")), QStringLiteral("数量")) << "columns without a stored row keep the document's";
+    exec(*session, QStringLiteral("delete from TableColumns where TableName = 'mnuCgsh'"));
+}
+
 } // namespace
 } // namespace qv::client::test
