@@ -201,3 +201,43 @@ TEST_F(EditorsTest, DrillDownOpensEachKindInItsMode)
 
 } // namespace
 } // namespace qv::client::test
+
+namespace qv::client::test {
+namespace {
+
+// The pending alert's "查看": the list of the kind's drafts awaiting audit,
+// which opens the kind's editor.
+TEST_F(EditorsTest, AlertOpensTheDraftListsOfRequisitionsAndReturns)
+{
+    MessageBoxWatcher boxes;
+    receive(QDate::currentDate().addDays(-1), demo.plainItem, 10, 7.5);
+    const qint64 draft = requisition(QDate::currentDate(), demo.plainItem, 1, false);
+    requisition(QDate::currentDate(), demo.plainItem, 1, true);
+    for (const char *name : {"物品领用", "物品归还"}) {
+        SCOPED_TRACE(name);
+        const char *kind = QString::fromUtf8(name) == u"物品领用" ? "TfrmStockLlWork" : "TfrmStockTlWork";
+        DocumentList *seen = nullptr;
+        QStringList numbers;
+        bool awaiting = false;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<DocumentList *>(QApplication::activeModalWidget());
+            if (!seen)
+                return;
+            awaiting = seen->awaitingAudit();
+            DataSet *list = session->data().dataSet(QString::fromLatin1(kind) == u"TfrmStockLlWork" ? u"Llzb" : u"Tlzb");
+            for (int row = 0; list && row < list->recordCount(); ++row)
+                numbers << cell(*list, row, QStringLiteral("ID"));
+            seen->close();
+        });
+        EXPECT_TRUE(openBillList(session->billWindows(), QString::fromUtf8(name)));
+        ASSERT_NE(seen, nullptr);
+        EXPECT_TRUE(awaiting);
+        if (QString::fromLatin1(kind) == u"TfrmStockLlWork")
+            EXPECT_EQ(numbers, QStringList{QString::number(draft)}) << "only the draft awaits audit";
+        else
+            EXPECT_TRUE(numbers.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace qv::client::test
