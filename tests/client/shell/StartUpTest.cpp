@@ -113,6 +113,12 @@ TEST_F(StartUpTest, AddressChooserLoginMainWindowAndEveryMenuItem)
         const QString name = action->objectName();
         if (action->menu() || name == QLatin1String("Exit_mnu"))
             continue;
+        // Most items open child windows now; close them before the main
+        // window's limit so every item gets its turn.
+        if (main->childCount() >= MainWindow::kMaxChildren - 1) {
+            main->closeChildren();
+            QApplication::processEvents();
+        }
         action->trigger();
         QApplication::processEvents();
         ++triggered;

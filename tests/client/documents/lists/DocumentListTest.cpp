@@ -434,10 +434,8 @@ TEST_F(DocumentListTest, KeyboardOpensFromTheGridAndReloadsFromADatePicker)
 }
 
 // The layout stored for the receipts shapes the line grid of the receipt the
-// list opens. Disabled while the receipt sets its own column titles and
-// widths after the stored layout is applied, overwriting them; enable it once
-// the receipt's defaults come first.
-TEST_F(DocumentListTest, DISABLED_ReceiptOpensWithItsStoredColumnLayout)
+// list opens: the stored titles and widths win over the receipt's own.
+TEST_F(DocumentListTest, ReceiptOpensWithItsStoredColumnLayout)
 {
     exec(*session, QStringLiteral("delete from TableColumns where TableName = 'mnuCgsh'"));
     exec(*session, QStringLiteral("insert into TableColumns (TableName, FieldName, FieldCaption, Width, IsShow, PrintIsShow, XH) "
