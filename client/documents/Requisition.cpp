@@ -67,6 +67,7 @@ void Requisition::declare()
         priceEnteredItem(line);
     };
     actions().setHandler(u"aSave", [this] { saveRequisition(); });
+    actions().setHandler(u"aPrint", [this] { grid()->printPreview(printOptions()); });
     purchasing::addReferActions(*this, QStringLiteral("TfrmStockLl"));
 }
 
@@ -144,6 +145,27 @@ bool Requisition::saveRequisition()
         return false;
     }
     return save();
+}
+
+PrintOptions Requisition::printOptions()
+{
+    const auto text = [this](QStringView name) {
+        const Field *f = headerField(name);
+        return f ? f->asString() : QString();
+    };
+    const Field *date = headerField(u"RQ");
+    const QDate day = date ? date->asDateTime().date() : QDate();
+    PrintOptions options;
+    options.title = settings().formCaption;
+    options.headerLines << QStringLiteral("单号：") + text(u"DJBH") + QStringLiteral("    日期：") + day.toString(Qt::ISODate)
+                               + QStringLiteral("    领用人：") + text(u"JSR") + QStringLiteral("    部门：") + text(u"aBMMC")
+                               + QStringLiteral("    领用仓：") + text(u"aCKMC");
+    const Field *department = headerField(u"BMID");
+    const auto quota = readRequisitionQuota(session().data(), department ? department->asInteger() : 0, day);
+    // A figure that cannot be read prints as 0, as an empty one does.
+    options.footerLines << quotaRemarkText(quota.ok() ? quota.value : RequisitionQuota{});
+    options.footerLines << QStringLiteral("制单：") + text(u"CZY") + QStringLiteral("    审核：") + text(u"AuditName");
+    return options;
 }
 
 void openRequisition(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent)

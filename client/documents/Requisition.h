@@ -3,6 +3,7 @@
 // final audit level its lines post as "LL" rows out of stock.
 #pragma once
 
+#include "client/core/views/GridPrinter.h"
 #include "client/documents/DocumentEditor.h"
 #include "client/documents/DocumentOpening.h"
 #include "client/documents/PurchasingWindows.h"
@@ -28,6 +29,9 @@ public:
     // "保存": a requisition names its employee; a department past its yearly
     // amount is warned about and saved all the same.
     bool saveRequisition();
+    // The printed requisition: its number, employee and warehouse above the
+    // lines, and below them what the department drew this year and month.
+    PrintOptions printOptions();
     Ui::RequisitionHeader &ui() { return *m_ui; }
 
 private:

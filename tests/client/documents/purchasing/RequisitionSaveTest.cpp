@@ -80,6 +80,22 @@ TEST_F(RequisitionSaveTest, QuotaWarnsOnlyWhenTheYearsAuditedAmountPassesIt)
     }
 }
 
+TEST_F(RequisitionSaveTest, PrintedRemarkShowsTheDepartmentsYearAndMonth)
+{
+    MessageBoxWatcher boxes;
+    seedRequisition(900001, QStringLiteral("2026-01-15"), 1, 100.25);
+    seedRequisition(900002, QStringLiteral("2026-05-02"), 1, 50.25);
+    seedRequisition(900003, QStringLiteral("2026-05-03"), 0, 1000);
+    auto doc = newRequisition(QDate(2026, 5, 10));
+    EXPECT_EQ(doc->printOptions().footerLines.value(0),
+              QStringLiteral("备注： 部门年度已领用金额：150.5元，本月已领用金额：50.25元"));
+    doc->cancelChanges(false);
+    doc.reset();
+    auto empty = newRequisition(QDate(2027, 5, 10));
+    EXPECT_EQ(empty->printOptions().footerLines.value(0), QStringLiteral("备注： 部门年度已领用金额：0元，本月已领用金额：0元"));
+    empty->cancelChanges(false);
+}
+
 TEST_F(RequisitionSaveTest, NegativeStockWarningNamesExactlyTheShortLines)
 {
     session->rights().company.noNegativeStock = true;
