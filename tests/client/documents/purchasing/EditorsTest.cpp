@@ -8,7 +8,9 @@
 
 #include "client/core/forms/BillWindows.h"
 #include "client/core/shell/ClientSession.h"
+#include "client/core/views/DbButtonEdit.h"
 #include "client/documents/DocumentLists.h"
+#include "client/masterdata/HelpPicker.h"
 #include "client/documents/ItemApplication.h"
 #include "client/documents/PurchaseRequisition.h"
 #include "client/documents/PurchaseReturn.h"
@@ -70,6 +72,24 @@ TEST_F(EditorsTest, ItemApplicationShowsWhetherItWasReceived)
     const QString code = value(QStringLiteral("select BH from YG where ID = ") + QString::number(demo.employeeId)).toString();
     setHeader(*doc, {{QStringLiteral("YWY"), code}});
     EXPECT_EQ(doc->header()->fieldByName(u"YWY")->asString(), demo.employee);
+    // The button's picker lists employees by code and name and stores the name.
+    setHeader(*doc, {{QStringLiteral("YWY"), QString()}});
+    QString pickerCaption;
+    QTimer::singleShot(0, [&] {
+        auto *picker = qobject_cast<HelpPicker *>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        pickerCaption = picker->windowTitle();
+        ASSERT_GT(picker->list().recordCount(), 0);
+        picker->choose();
+        picker->accept();
+    });
+    auto *button = doc->findChild<DbButtonEdit *>(QStringLiteral("edtYWY"));
+    ASSERT_NE(button, nullptr);
+    button->setText(code);
+    EXPECT_TRUE(button->pick());
+    EXPECT_EQ(pickerCaption, QStringLiteral("选择员工"));
+    EXPECT_EQ(doc->header()->fieldByName(u"YWY")->asString(), demo.employee);
+    EXPECT_EQ(doc->header()->fieldByName(u"YGID")->asInteger(), demo.employeeId);
     ASSERT_TRUE(setCell(*doc, 0, QStringLiteral("aBH"), codeOf(demo.plainItem)));
     ASSERT_TRUE(setCell(*doc, 0, QStringLiteral("SL"), QStringLiteral("3")));
     doc->actions().action(u"aSave")->trigger();
