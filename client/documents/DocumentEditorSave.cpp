@@ -250,8 +250,10 @@ bool DocumentEditor::save()
         m_saving = false;
         return false;
     };
-    if (!finishLineEntry() || !removeBlankLines() || !renumberAndTotal() || !negativeStockAllowed())
+    if (!finishLineEntry() || !removeBlankLines())
         return stop();
+    // First-in-first-out prices are set before the lines are totalled, so the
+    // header's amount is the sum of the prices that are saved.
     if (m_settings.recostsRequisition) {
         const auto recosted = recostRequisitionLines(m_data, *m_header, *m_lines);
         if (!recosted.ok()) {
@@ -259,6 +261,8 @@ bool DocumentEditor::save()
             return stop();
         }
     }
+    if (!renumberAndTotal() || !negativeStockAllowed())
+        return stop();
     if (m_settings.dropsBlankLines && m_lines->isEmpty()) {
         tell(this, QStringLiteral("单据明细为空，不能保存！"));
         return stop();

@@ -4,6 +4,7 @@
 #include "client/core/shell/ClientSession.h"
 #include "client/documents/DocumentLists.h"
 #include "client/documents/PurchaseReceipt.h"
+#include "client/documents/PurchasingWindows.h"
 #include "client/masterdata/MasterData.h"
 
 #include <array>
@@ -106,6 +107,7 @@ void registerDocumentWindows(ClientSession &session)
 {
     BillWindows &bills = session.billWindows();
     registerDocumentEditor(session, QStringLiteral("TfrmPurInWork"), QStringLiteral("TfrmPurIn"), openPurchaseReceipt);
+    registerPurchasingDocuments(session);
     for (const DocumentListSpec &spec : documentListSpecs()) {
         const QString kind = spec.kind;
         bills.addListWindow(kind, [&session, kind](const QString &billType, QWidget *parent) {

@@ -2,7 +2,6 @@
 
 #include "ui_Requisition.h"
 
-#include "client/core/data/RequisitionCosting.h"
 #include "client/core/data/StockCost.h"
 #include "client/core/dataset/DataSet.h"
 #include "client/core/shell/ClientSession.h"
@@ -135,15 +134,6 @@ bool Requisition::saveRequisition()
         return false;
     }
     (void)warnRequisitionQuota(this, session().data(), *header());
-    // First-in-first-out prices are set before the editor totals the lines,
-    // so the header's amount is the sum of the prices that are saved.
-    if (lines() && lines()->isEditing() && !lines()->post())
-        return false;
-    const auto recosted = recostRequisitionLines(session().data(), *header(), *lines());
-    if (!recosted.ok()) {
-        tell(this, recosted.error);
-        return false;
-    }
     return save();
 }
 

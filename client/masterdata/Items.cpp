@@ -324,11 +324,29 @@ public:
         treeView()->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(treeView(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) { categoryMenu(at); });
         addOtherAction(QStringLiteral("更新助记码"), [this] { updateQuickCodes(); });
+        // "打印条码" takes the place of the totals: labels of the listed items.
+        actions().action(u"aTotal")->setText(QStringLiteral("打印条码"));
+        actions().setHandler(u"aTotal", [this] { printLabels(); });
         // The picture window follows the current item, by mouse or by key.
         connect(dataSet(), &DataSet::currentRowChanged, this, [this] {
             if (m_pictureWindow)
                 m_pictureWindow->showItem(currentItemId());
         });
+    }
+
+    void printLabels()
+    {
+        const auto &printer = session().itemLabelPrinter();
+        if (!printer) {
+            QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("该功能尚未提供"));
+            return;
+        }
+        DataSet *items = dataSet();
+        const Field *id = items ? items->fieldByName(u"ID") : nullptr;
+        QList<qint64> ids;
+        for (int row = 0; id && row < items->recordCount(); ++row)
+            ids.append(items->valueAt(row, *id).toLongLong());
+        printer(ids, this);
     }
 
     // The tree's pop-up: "新增类别" at the top level, "修改类别" renames,

@@ -1,5 +1,7 @@
 #include "client/reports/ReportWindows.h"
 
+#include "client/core/shell/ClientSession.h"
+#include "client/reports/BarcodeLabels.h"
 #include "client/reports/ReportDefinition.h"
 #include "client/reports/ReportFrame.h"
 
@@ -7,20 +9,6 @@
 #include <utility>
 
 namespace qv::client {
-
-// A report file that is not written yet contributes no definitions.
-#if !__has_include("client/reports/PurchaseReports.cpp")
-QList<ReportDefinition> purchaseReportDefinitions() { return {}; }
-#endif
-#if !__has_include("client/reports/RequisitionReports.cpp")
-QList<ReportDefinition> requisitionReportDefinitions() { return {}; }
-#endif
-#if !__has_include("client/reports/AnalysisReports.cpp")
-QList<ReportDefinition> analysisReportDefinitions() { return {}; }
-#endif
-#if !__has_include("client/reports/StockReports.cpp")
-QList<ReportDefinition> stockReportDefinitions() { return {}; }
-#endif
 
 const QList<ReportDefinition> &reportDefinitions()
 {
@@ -108,7 +96,10 @@ WindowFactory reportWindowFactory(const QString &windowKind)
 
 void registerReportWindows(ClientSession &session)
 {
-    Q_UNUSED(session);
+    ClientSession *s = &session;
+    session.setItemLabelPrinter([s](const QList<qint64> &itemIds, QWidget *parent) {
+        return printItemBarcodes(*s, itemIds, parent);
+    });
 }
 
 } // namespace qv::client

@@ -29,9 +29,8 @@ DesktopShell::DesktopShell(ServerContext &context, QObject *parent)
     connect(m_window.get(), &MainWindow::clearLogRequested, this, [this] { m_context.statementLog.clear(); });
     connect(m_window.get(), &MainWindow::closed, qApp, &QCoreApplication::quit);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
-        if (!m_logChanged)
+        if (!m_logChanged.exchange(false))
             return;
-        m_logChanged = false;
         m_window->setLogText(m_context.statementLog.text());
     });
     m_refresh.start(250);

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 class QApplication;
@@ -34,7 +35,7 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QMenu m_menu;
     QTimer m_refresh; // the log area follows the log a few times a second
-    bool m_logChanged = false;
+    std::atomic<bool> m_logChanged{false}; // set by the log's listener on worker threads
     int m_logListener = 0;
 };
 

@@ -15,6 +15,9 @@
 
 #include <QString>
 
+#include <QList>
+
+#include <functional>
 #include <memory>
 
 namespace qv::client {
@@ -64,6 +67,12 @@ public:
     PickerRegistry &pickers() { return m_pickers; }
     BillWindows &billWindows() { return m_bills; }
 
+    // Prints barcode labels of items: the report part provides it, the item
+    // list's "打印条码" calls it. Answers false when nothing was printed.
+    using ItemLabelPrinter = std::function<bool(const QList<qint64> &itemIds, QWidget *parent)>;
+    void setItemLabelPrinter(ItemLabelPrinter printer) { m_itemLabelPrinter = std::move(printer); }
+    const ItemLabelPrinter &itemLabelPrinter() const { return m_itemLabelPrinter; }
+
     // The main window once it exists (nullptr before and after).
     MainWindow *mainWindow() const { return m_mainWindow; }
     void setMainWindow(MainWindow *window) { m_mainWindow = window; }
@@ -80,6 +89,7 @@ private:
     TDataQueryService m_queries;
     PickerRegistry m_pickers;
     BillWindows m_bills;
+    ItemLabelPrinter m_itemLabelPrinter;
     MainWindow *m_mainWindow = nullptr;
 };
 
