@@ -543,4 +543,36 @@ void DocumentEditor::closeEvent(QCloseEvent *event)
     FormWindow::closeEvent(event);
 }
 
+void openDocumentEditor(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent,
+                        const QString &headerDataSet, const QString &lineDataSet,
+                        const std::function<QString(const QString &)> &headerQuery,
+                        const DocumentEditorFactory &factory)
+{
+    TData &data = session.data();
+    DataSet *headers = request.headers ? request.headers : data.dataSet(headerDataSet);
+    DataSet *lines = data.dataSet(lineDataSet);
+    if (!headers || !lines)
+        return;
+    if (!request.headers) {
+        const bool isNew = request.editMode == u"A" || request.editMode == u"I";
+        const QString condition = isNew ? QStringLiteral(" where Z.ID = -1") : QString();
+        if (!data.runSql(headers, headerQuery(condition), true)) {
+            tell(parent, data.lastError());
+            return;
+        }
+        if (!isNew)
+            headers->last();
+    }
+    DocumentEditor *editor = factory(session, parent);
+    editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    editor->settings().editMode = request.editMode;
+    editor->setNavigation(request.navigation);
+    editor->setDataSets(headers, lines);
+    if (openWindow(editor, parent)) {
+        editor->exec();
+        delete editor;
+    }
+}
+
+
 } // namespace qv::client

@@ -12,6 +12,7 @@
 
 #include "client/core/forms/FormWindow.h"
 #include "client/documents/DocumentHooks.h"
+#include "client/documents/DocumentOpening.h"
 #include "client/documents/DocumentSettings.h"
 #include "client/documents/DocumentStore.h"
 
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -212,5 +214,14 @@ private:
     bool m_loaded = false;
     bool m_closing = false;
 };
+
+// Opens a document editor made by `factory` on the request's headers, or on
+// `headerQuery` (with " where Z.ID = -1" for a new document, every document
+// otherwise, the last one current), shows it modally and frees it.
+using DocumentEditorFactory = std::function<DocumentEditor *(ClientSession &, QWidget *)>;
+void openDocumentEditor(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent,
+                        const QString &headerDataSet, const QString &lineDataSet,
+                        const std::function<QString(const QString &)> &headerQuery,
+                        const DocumentEditorFactory &factory);
 
 } // namespace qv::client

@@ -261,22 +261,9 @@ DataResult<int> DocumentStore::audit(DataSet &header, DataSet &lines, int levels
         return fail<int>(SavePart::Header, errorOf(header, QStringLiteral("主表保存出错！")));
     }
 
-    SaveBatch batch(m_data.cn());
-    batch.addStatement(unchangedGuard(m_tables.headerTable, integerOf(header, "ID"), level));
-    batch.addChanges(header);
-    if (level + 1 == finalLevel) {
-        const PostingDocument document{documentNumber(header), m_tables.postingKey, m_tables.formCaption};
-        for (const QString &statement : posting::postStatements(document))
-            batch.addStatement(statement);
-    }
-    const SaveBatch::Result saved = batch.commit();
-    if (!saved.ok) {
-        header.revertRecord();
-        if (saved.failedItem == 0)
-            return fail<int>(SavePart::Conflict, kConflict);
-        return fail<int>(SavePart::Header, saved.error);
-    }
-    return DataResult<int>::success(level + 1);
+    const PostingDocument document{documentNumber(header), m_tables.postingKey, m_tables.formCaption};
+    const QStringList ledger = level + 1 == finalLevel ? posting::postStatements(document) : QStringList();
+    return commitLevel(header, level, ledger, level + 1);
 }
 
 DataResult<int> DocumentStore::unaudit(DataSet &header, DataSet &lines, int levels)
@@ -298,16 +285,22 @@ DataResult<int> DocumentStore::unaudit(DataSet &header, DataSet &lines, int leve
         header.revertRecord();
         return fail<int>(SavePart::Header, errorOf(header, QStringLiteral("主表保存出错！")));
     }
+    // Only a document that reached the final level has ledger rows and drawn
+    // source quantities to give back.
+    const PostingDocument document{documentNumber(header), m_tables.postingKey, m_tables.formCaption};
+    const QStringList ledger = level >= qMax(1, levels) ? posting::unpostStatements(document) : QStringList();
+    return commitLevel(header, level, ledger, 0);
+}
+
+// The header's new audit level and its ledger statements in one transaction,
+// behind the guard that the stored level is still `level`.
+DataResult<int> DocumentStore::commitLevel(DataSet &header, int level, const QStringList &ledger, int newLevel)
+{
     SaveBatch batch(m_data.cn());
     batch.addStatement(unchangedGuard(m_tables.headerTable, integerOf(header, "ID"), level));
     batch.addChanges(header);
-    // Only a document that reached the final level has ledger rows and drawn
-    // source quantities to give back.
-    if (level >= qMax(1, levels)) {
-        const PostingDocument document{documentNumber(header), m_tables.postingKey, m_tables.formCaption};
-        for (const QString &statement : posting::unpostStatements(document))
-            batch.addStatement(statement);
-    }
+    for (const QString &statement : ledger)
+        batch.addStatement(statement);
     const SaveBatch::Result saved = batch.commit();
     if (!saved.ok) {
         header.revertRecord();
@@ -315,7 +308,7 @@ DataResult<int> DocumentStore::unaudit(DataSet &header, DataSet &lines, int leve
             return fail<int>(SavePart::Conflict, kConflict);
         return fail<int>(SavePart::Header, saved.error);
     }
-    return DataResult<int>::success(0);
+    return DataResult<int>::success(newLevel);
 }
 
 DataResult<bool> DocumentStore::remove(DataSet &header, DataSet &lines)

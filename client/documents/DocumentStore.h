@@ -9,6 +9,7 @@
 #include "client/core/data/DataResult.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qv::client {
 
@@ -91,7 +92,7 @@ private:
     bool drawNumber(DataSet &header, QString *error);
     bool copyKeysIntoLines(DataSet &header, DataSet &lines, QString *error);
     QString documentNumber(DataSet &header) const;
-
+    DataResult<int> commitLevel(DataSet &header, int level, const QStringList &ledger, int newLevel);
 
     TData &m_data;
     DocumentTables m_tables;

@@ -166,7 +166,7 @@ void ItemApplication::showState()
 
 void openItemApplication(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent)
 {
-    purchasing::openEditor(session, request, parent, QStringLiteral("Cgddzb"), QStringLiteral("Cgdd"),
+    openDocumentEditor(session, request, parent, QStringLiteral("Cgddzb"), QStringLiteral("Cgdd"),
                            &ItemApplication::headerQuery,
                            [](ClientSession &s, QWidget *p) -> DocumentEditor * { return new ItemApplication(s, p); });
 }

@@ -259,28 +259,9 @@ bool PurchaseReceipt::saveReceipt()
 
 void openPurchaseReceipt(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent)
 {
-    TData &data = session.data();
-    DataSet *headers = request.headers ? request.headers : data.dataSet(u"Cgshzb");
-    DataSet *lines = data.dataSet(u"Cgsh");
-    if (!request.headers) {
-        const bool isNew = request.editMode == u"A" || request.editMode == u"I";
-        const QString condition = isNew ? QStringLiteral(" where Z.ID = -1") : QString();
-        if (!data.runSql(headers, PurchaseReceipt::headerQuery(condition), true)) {
-            tell(parent, data.lastError());
-            return;
-        }
-        if (!isNew)
-            headers->last();
-    }
-    auto *editor = new PurchaseReceipt(session, parent);
-    editor->setAttribute(Qt::WA_DeleteOnClose, false);
-    editor->settings().editMode = request.editMode;
-    editor->setNavigation(request.navigation);
-    editor->setDataSets(headers, lines);
-    if (openWindow(editor, parent)) {
-        editor->exec();
-        delete editor;
-    }
+    openDocumentEditor(session, request, parent, QStringLiteral("Cgshzb"), QStringLiteral("Cgsh"),
+                       &PurchaseReceipt::headerQuery,
+                       [](ClientSession &s, QWidget *p) -> DocumentEditor * { return new PurchaseReceipt(s, p); });
 }
 
 } // namespace qv::client

@@ -83,7 +83,7 @@ void PurchaseRequisition::headerDataChange(DataSet &header, Field *field)
 
 void openPurchaseRequisition(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent)
 {
-    purchasing::openEditor(session, request, parent, QStringLiteral("Cgsqzb"), QStringLiteral("Cgsq"),
+    openDocumentEditor(session, request, parent, QStringLiteral("Cgsqzb"), QStringLiteral("Cgsq"),
                            &PurchaseRequisition::headerQuery,
                            [](ClientSession &s, QWidget *p) -> DocumentEditor * { return new PurchaseRequisition(s, p); });
 }

@@ -195,7 +195,7 @@ void PurchaseReturn::applyReturnType()
 
 void openPurchaseReturn(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent)
 {
-    purchasing::openEditor(session, request, parent, QStringLiteral("Cgthzb"), QStringLiteral("Cgth"),
+    openDocumentEditor(session, request, parent, QStringLiteral("Cgthzb"), QStringLiteral("Cgth"),
                            &PurchaseReturn::headerQuery,
                            [](ClientSession &s, QWidget *p) -> DocumentEditor * { return new PurchaseReturn(s, p); });
 }

@@ -7,6 +7,7 @@
 #include "client/documents/DocumentEditor.h"
 #include "client/documents/DocumentEditorMessages.h"
 #include "client/documents/DocumentLists.h"
+#include "client/documents/DocumentWindows.h"
 #include "client/documents/ItemApplication.h"
 #include "client/documents/PurchaseRequisition.h"
 #include "client/documents/PurchaseReturn.h"
@@ -105,78 +106,9 @@ void addReferActions(DocumentEditor &editor, const QString &windowKind)
     }
 }
 
-void openEditor(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent,
-                const QString &headerDataSet, const QString &lineDataSet,
-                const std::function<QString(const QString &)> &headerQuery, const EditorFactory &factory)
-{
-    TData &data = session.data();
-    DataSet *headers = request.headers ? request.headers : data.dataSet(headerDataSet);
-    DataSet *lines = data.dataSet(lineDataSet);
-    if (!headers || !lines)
-        return;
-    if (!request.headers) {
-        const bool isNew = request.editMode == u"A" || request.editMode == u"I";
-        const QString condition = isNew ? QStringLiteral(" where Z.ID = -1") : QString();
-        if (!data.runSql(headers, headerQuery(condition), true)) {
-            tell(parent, data.lastError());
-            return;
-        }
-        if (!isNew)
-            headers->last();
-    }
-    DocumentEditor *editor = factory(session, parent);
-    editor->setAttribute(Qt::WA_DeleteOnClose, false);
-    editor->settings().editMode = request.editMode;
-    editor->setNavigation(request.navigation);
-    editor->setDataSets(headers, lines);
-    if (openWindow(editor, parent)) {
-        editor->exec();
-        delete editor;
-    }
-}
-
 } // namespace purchasing
 
 namespace {
-
-// The drill-down: the kind's header dataset holds the one document, shown
-// without navigation in the mode of the bill-type table.
-void openDrillDown(ClientSession &session, const BillRequest &request, QWidget *parent, const DocumentOpener &opener)
-{
-    DataSet *headers = session.data().dataSet(QString::fromUtf8(request.type->headerDataSet));
-    if (!headers)
-        return;
-    if (!session.data().runSql(headers, request.headerQuery, true)) {
-        showError(parent, session.data().lastError());
-        return;
-    }
-    if (headers->isEmpty()) {
-        showWarning(parent, QStringLiteral("不能打开此单据。"), QStringLiteral("操作失败"));
-        return;
-    }
-    DocumentOpenRequest open;
-    open.editMode = request.viewOnly ? QStringLiteral("V") : QStringLiteral("M");
-    open.headers = headers;
-    open.navigation = false;
-    open.billType = request.billType;
-    opener(session, open, parent);
-}
-
-// The alert's list of a kind: modal, the documents awaiting audit.
-void openAlertList(ClientSession &session, const QString &windowKind, QWidget *parent)
-{
-    std::unique_ptr<DocumentList> list(createDocumentList(session, windowKind, parent));
-    if (!list)
-        return;
-    list->setWindowFlag(Qt::Window);
-    list->setAwaitingAudit(true);
-    if (!openWindow(list.get(), parent)) {
-        (void)list.release(); // freed by openWindow
-        return;
-    }
-    list->resize(900, 560);
-    list->exec();
-}
 
 struct Kind {
     const char *list;
@@ -195,20 +127,9 @@ void registerPurchasingDocuments(ClientSession &session)
         {"TfrmStockLlWork", "TfrmStockLl", openRequisition},
         {"TfrmStockTlWork", "TfrmStockTl", openRequisitionReturn},
     };
-    BillWindows &bills = session.billWindows();
-    for (const Kind &kind : kinds) {
-        setDocumentEditor(QString::fromLatin1(kind.list), kind.opener);
-        if (*kind.editor) {
-            bills.addBillWindow(QString::fromLatin1(kind.editor),
-                                [&session, opener = kind.opener](const BillRequest &request, QWidget *parent) {
-                                    openDrillDown(session, request, parent, opener);
-                                });
-        }
-        const QString list = QString::fromLatin1(kind.list);
-        bills.addListWindow(list, [&session, list](const QString &, QWidget *parent) {
-            openAlertList(session, list, parent);
-        });
-    }
+    // The lists' alert windows are registered with every other list's.
+    for (const Kind &kind : kinds)
+        registerDocumentEditor(session, QString::fromLatin1(kind.list), QString::fromLatin1(kind.editor), kind.opener);
 }
 
 } // namespace qv::client

@@ -70,14 +70,6 @@ void applyColumns(DbGrid &grid, std::initializer_list<ColumnLook> columns);
 // menu (or as its own "选择单据" when the choice is named aRefer).
 void addReferActions(DocumentEditor &editor, const QString &windowKind);
 
-// Opens an editor of type T on the request's headers, or on `headerQuery`
-// (with " where Z.ID = -1" for a new document, every document otherwise),
-// shows it modally and frees it.
-using EditorFactory = std::function<DocumentEditor *(ClientSession &, QWidget *)>;
-void openEditor(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent,
-                const QString &headerDataSet, const QString &lineDataSet,
-                const std::function<QString(const QString &)> &headerQuery, const EditorFactory &factory);
-
 } // namespace purchasing
 
 } // namespace qv::client

@@ -160,7 +160,7 @@ PrintOptions Requisition::printOptions()
 
 void openRequisition(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent)
 {
-    purchasing::openEditor(session, request, parent, QStringLiteral("Llzb"), QStringLiteral("Ll"), &Requisition::headerQuery,
+    openDocumentEditor(session, request, parent, QStringLiteral("Llzb"), QStringLiteral("Ll"), &Requisition::headerQuery,
                            [](ClientSession &s, QWidget *p) -> DocumentEditor * { return new Requisition(s, p); });
 }
 

@@ -91,7 +91,7 @@ void RequisitionReturn::headerDataChange(DataSet &header, Field *field)
 
 void openRequisitionReturn(ClientSession &session, const DocumentOpenRequest &request, QWidget *parent)
 {
-    purchasing::openEditor(session, request, parent, QStringLiteral("Tlzb"), QStringLiteral("Tl"),
+    openDocumentEditor(session, request, parent, QStringLiteral("Tlzb"), QStringLiteral("Tl"),
                            &RequisitionReturn::headerQuery,
                            [](ClientSession &s, QWidget *p) -> DocumentEditor * { return new RequisitionReturn(s, p); });
 }

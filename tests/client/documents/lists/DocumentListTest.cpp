@@ -317,9 +317,9 @@ TEST_F(DocumentListTest, EditorOpensInItsModesOnTheListsHeadersAndSavedDocuments
     EXPECT_EQ(session->data().queryValue(QStringLiteral("select count(*) from CGSHZB")).value.toInt(), 3);
 
     // A list whose editor is not part of the client opens nothing.
-    auto requisitions = openList(QStringLiteral("TfrmStockLlWork"));
-    EXPECT_FALSE(requisitions->actions().action(u"aNew")->isEnabled());
-    EXPECT_FALSE(requisitions->openDocument(QStringLiteral("A")));
+    auto changes = openList(QStringLiteral("TfrmQtkcbdzb"));
+    EXPECT_FALSE(changes->actions().action(u"aNew")->isEnabled());
+    EXPECT_FALSE(changes->openDocument(QStringLiteral("A")));
 }
 
 // The real purchase receipt editor: a receipt entered and saved from 增加

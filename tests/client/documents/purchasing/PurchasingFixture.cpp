@@ -2,7 +2,7 @@
 
 #include "client/core/data/SqlText.h"
 #include "client/core/shell/ClientSession.h"
-#include "client/documents/PurchasingWindows.h"
+#include "client/documents/DocumentWindows.h"
 
 namespace qv::client::test {
 
@@ -19,7 +19,7 @@ void PurchasingTest::SetUp()
     for (const char *table : {"CGSQZB", "CGSQ", "CGSHZB", "CGSH", "LLZB", "LL", "TLZB", "TL", "CGTHZB", "CGTH", "CGDDZB",
                               "CGDD", "Inv_ItemList"})
         exec(*session, QStringLiteral("delete from ") + QString::fromLatin1(table));
-    registerPurchasingDocuments(*session);
+    registerDocumentWindows(*session); // the purchasing editors with every list and drill-down
 
     demo.warehouseId = value(QStringLiteral("select min(ID) from CK")).toLongLong();
     const auto supplier = rows(QStringLiteral("select ID, MC from GYS where not ZT order by ID"));
