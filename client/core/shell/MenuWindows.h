@@ -2,7 +2,7 @@
 // navigation desk (through RunMenuItem) and the tool bar. A row without a
 // factory belongs to a window that is not part of the client yet: its item
 // opens nothing and says nothing. The parts of the client that build those
-// windows fill in the factory of their rows (WindowTable.cpp).
+// windows fill in the factory of their rows (client/app/WindowTable.cpp).
 #pragma once
 
 #include <QList>

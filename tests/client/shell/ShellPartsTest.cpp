@@ -7,7 +7,7 @@
 #include "client/core/shell/RecentReports.h"
 #include "client/core/shell/SelfUpdate.h"
 #include "client/core/shell/ServerAddressDialog.h"
-#include "client/core/shell/WindowTable.h"
+#include "client/app/WindowTable.h"
 #include "common/IniFile.h"
 
 #include <QDeadlineTimer>

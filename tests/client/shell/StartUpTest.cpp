@@ -10,7 +10,7 @@
 #include "client/core/shell/ServerAddressDialog.h"
 #include "client/core/shell/StartUp.h"
 #include "client/core/shell/TabStrip.h"
-#include "client/core/shell/WindowTable.h"
+#include "client/app/WindowTable.h"
 #include "client/core/views/DbGrid.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "client/core/shell/MainWindow.h"
 #include "client/core/shell/PendingAlert.h"
 #include "client/core/shell/TabStrip.h"
-#include "client/core/shell/WindowTable.h"
+#include "client/app/WindowTable.h"
 #include "client/core/util/DeleteGuard.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "client/core/dataset/DataSet.h"
 #include "client/core/rights/TGlobal.h"
 #include "client/core/shell/MainWindow.h"
-#include "client/core/shell/WindowTable.h"
+#include "client/app/WindowTable.h"
 #include "client/core/util/DateRanges.h"
 #include "client/core/views/DbGrid.h"
 #include "client/core/views/DataSetModel.h"

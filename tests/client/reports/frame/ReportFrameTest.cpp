@@ -3,7 +3,7 @@
 // the window factory by kind, and export refusing an empty grid.
 #include "client/core/shell/ClientSession.h"
 #include "client/core/shell/MenuWindows.h"
-#include "client/core/shell/WindowTable.h"
+#include "client/app/WindowTable.h"
 #include "client/core/util/DateRanges.h"
 #include "client/reports/ReportFrame.h"
 #include "client/reports/ReportFrameFilters.h"

@@ -6,7 +6,7 @@
 #include "ShellServerFixture.h"
 
 #include "client/core/shell/MenuWindows.h"
-#include "client/core/shell/WindowTable.h"
+#include "client/app/WindowTable.h"
 #include "client/reports/ReportChart.h"
 #include "client/reports/ReportFrame.h"
 

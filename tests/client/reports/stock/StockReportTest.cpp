@@ -9,7 +9,7 @@
 #include "client/core/forms/BillWindows.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/core/shell/MainWindow.h"
-#include "client/core/shell/WindowTable.h"
+#include "client/app/WindowTable.h"
 #include "client/reports/ReportFrame.h"
 
 #include <QApplication>

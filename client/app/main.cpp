@@ -5,11 +5,11 @@
 // The program folder holds SysConfig.ini, System\SystemSet.ini, the Reports
 // folder and the optional pictures; it is the folder of the program unless
 // given.
+#include "client/app/WindowTable.h"
 #include "client/core/shell/ClientSession.h"
 #include "client/core/shell/ClientStyle.h"
 #include "client/core/shell/MainWindow.h"
 #include "client/core/shell/StartUp.h"
-#include "client/core/shell/WindowTable.h"
 #include "common/Paths.h"
 
 #include <QApplication>

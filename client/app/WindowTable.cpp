@@ -1,4 +1,4 @@
-#include "client/core/shell/WindowTable.h"
+#include "client/app/WindowTable.h"
 
 #include "client/core/shell/ShellWindows.h"
 #include "client/documents/DocumentWindows.h"
