@@ -468,7 +468,7 @@ void DocumentEditor::setGridDefaults()
 
 void DocumentEditor::addAttributeColumns()
 {
-    // Defined item attributes get a column right after the specification.
+    // Defined item attributes get a column right after the size column (aGG).
     const QList<ItemAttribute> &attributes = m_session.rights().company.itemAttributes;
     if (attributes.isEmpty() || m_settings.gridColumns.isEmpty())
         return;

@@ -10,7 +10,7 @@ namespace qv::client {
 
 // Every list window kind, in menu order.
 const QList<DocumentListSpec> &documentListSpecs();
-// The spec of a list window kind (case ignored); nullptr when there is none.
+// The configuration row of a list window kind (case ignored); nullptr when there is none.
 const DocumentListSpec *documentListSpec(const QString &windowKind);
 
 // A list window of the kind, built and not yet loaded; nullptr for an unknown kind.

@@ -1,5 +1,5 @@
 // Item barcode labels ("打印条码"): each label carries the item's code as a
-// Code 128 barcode with the code, name, specification and price under it; a
+// Code 128 barcode with the code, name, size (GG) and price under it; a
 // sheet holds rows x columns labels, set in a small dialog and remembered
 // under the program folder; the sheets are printed or saved as a PDF.
 #pragma once

@@ -147,7 +147,7 @@ TEST_F(EditorActionsTest, BarcodeEntryAppendsALineAtRetailPrice)
     }
 }
 
-TEST_F(EditorActionsTest, ItemAttributesGetColumnsAfterTheSpecification)
+TEST_F(EditorActionsTest, ItemAttributesGetColumnsAfterTheSizeColumn)
 {
     const QString code = demo.itemCodes.at(0);
     exec(*session, QStringLiteral("update HP set SX1 = '红色', SX4 = 2.5 where BH = '") + code + u'\'');
